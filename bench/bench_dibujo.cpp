@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "geometry/ConvertirMeshes.h"
+#include "scene/ConvertirMeshes.h"
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "niveles.h"
 #include "ratios.h"
-#include "render/Cuadro.h"
+#include "scene/Cuadro.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "render/gl/D3D8GL.h"
-#include "render/gl/VentanaEGL.h"
+#include "platform/gl/D3D8GL.h"
+#include "platform/gl/VentanaEGL.h"
 #include "render/trTextura.h"
 
 namespace {

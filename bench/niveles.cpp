@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 namespace fs = std::filesystem;
 

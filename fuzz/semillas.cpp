@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 namespace {
 

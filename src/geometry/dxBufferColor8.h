@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/dxPoligono.h"
-#include "render/d3d8/d3dx8.h"
+#include "platform/d3d8/d3dx8.h"
 
 // Coloured buffer, and the base of the textured one. Holds `dxTriangulo` and
 // `dxCuadrado` polygons, packed as 16-byte `dxVerticeColor`.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "render/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 // Bits of a polygon's draw-flags word; the draw loop turns them into render
 // states before drawing each polygon. Higher bits mean nothing.

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "render/d3d8/d3dx8.h"
+#include "platform/d3d8/d3dx8.h"
 
 class dxBufferColor8;
 class dxBufferTextura;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class dxDevice8;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 struct trNivel;
 class dxDevice8;

@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 
-#include "render/Cuadro.h"
+#include "scene/Cuadro.h"
 #include "render/dxDevice8.h"
 #include "viewer/Dialogos.h"
 #include "viewer/FactorGiro.h"

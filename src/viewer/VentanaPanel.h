@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class QMouseEvent;
 class QOpenGLContext;

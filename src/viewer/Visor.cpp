@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "geometry/ConvertirMeshes.h"
+#include "scene/ConvertirMeshes.h"
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"

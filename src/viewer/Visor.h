@@ -14,7 +14,7 @@
 #include <string>
 
 #include "level/trNivel.h"
-#include "render/Cuadro.h"
+#include "scene/Cuadro.h"
 #include "render/dxMain.h"
 
 class dxDevice8;

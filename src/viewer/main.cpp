@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "render/gl/D3D8GL.h"
+#include "platform/gl/D3D8GL.h"
 #include "viewer/DialogosQt.h"
 #include "viewer/TForm1.h"
 

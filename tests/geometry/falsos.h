@@ -2,7 +2,7 @@
 // only count references.
 #pragma once
 
-#include "render/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class TexturaFalsa : public IDirect3DTexture8 {
  public:

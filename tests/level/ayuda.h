@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "level/trNivel.h"
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 // Reads `bytes` as a level file; returns the result and fills `motivo`.
 inline int LeerBytes(const std::vector<std::uint8_t>& bytes, trNivel* nivel,

@@ -7,7 +7,7 @@
 
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "geometry/dxBufferTextura.h"
 #include "level/trNivel.h"
-#include "render/d3d8/d3dx8.h"
+#include "platform/d3d8/d3dx8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "render/grabacion/GrabacionD3D8.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/trTextura.h"
 
 namespace {

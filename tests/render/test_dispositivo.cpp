@@ -6,10 +6,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "render/d3d8/d3dx8.h"
+#include "platform/d3d8/d3dx8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "render/grabacion/GrabacionD3D8.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 
 namespace {
 using Textos = std::vector<std::string>;

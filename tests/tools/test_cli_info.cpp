@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ejecutar.h"
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ejecutar.h"
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 namespace {
 using testing::HasSubstr;

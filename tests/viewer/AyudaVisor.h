@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 #include "viewer/Visor.h"
 
 // The context is a static object that the program creates once; each test

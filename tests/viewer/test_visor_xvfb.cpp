@@ -23,7 +23,7 @@
 #include "DialogosPrueba.h"
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
-#include "render/gl/D3D8GL.h"
+#include "platform/gl/D3D8GL.h"
 #include "viewer/MouseD3D.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"

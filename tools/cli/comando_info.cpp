@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "comandos.h"
-#include "geometry/ConvertirMeshes.h"
+#include "scene/ConvertirMeshes.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 

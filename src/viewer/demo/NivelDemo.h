@@ -11,6 +11,6 @@
 //           concentric squares
 #pragma once
 
-#include "support/EscritorTr4.h"
+#include "level/EscritorTr4.h"
 
 escritor::Nivel NivelDemo();
