@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  zlib1g-dev libpng-dev libglm-dev libepoxy-dev
+  zlib1g-dev libdeflate-dev libpng-dev libglm-dev libepoxy-dev
+  libstb-dev libtinygltf-dev nlohmann-json3-dev libtinyobjloader-dev
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool openbox desktop-file-utils
+  nodejs npm
 )
 
 missing=()
