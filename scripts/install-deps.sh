@@ -12,8 +12,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool openbox desktop-file-utils
-  nodejs npm
 )
+# Node.js runs the glTF validator; a machine that already has node and npm
+# (from any source) keeps them, since Debian's npm conflicts with other builds.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
