@@ -320,6 +320,24 @@ HRESULT DispositivoGL::SetRenderState(D3DRENDERSTATETYPE tipo, DWORD valor) {
     case D3DRS_LIGHTING:
       iluminacion_ = valor;
       break;
+    case D3DRS_ALPHATESTENABLE:
+      alfaTest_ = valor;
+      break;
+    case D3DRS_ALPHAFUNC:
+      alfaFuncion_ = valor;
+      break;
+    case D3DRS_ALPHAREF:
+      alfaReferencia_ = valor;
+      break;
+    case D3DRS_ALPHABLENDENABLE:
+      mezcla_ = valor;
+      break;
+    case D3DRS_SRCBLEND:
+      mezclaOrigen_ = valor;
+      break;
+    case D3DRS_DESTBLEND:
+      mezclaDestino_ = valor;
+      break;
     default:
       break;  // states this implementation does not draw with
   }
@@ -361,8 +379,17 @@ HRESULT DispositivoGL::SetTextureStageState(DWORD etapa, D3DTEXTURESTAGESTATETYP
     case D3DTSS_MIPFILTER:
       filtroMip_ = valor;
       break;
+    case D3DTSS_ALPHAOP:
+      operacionAlfa_ = valor;
+      break;
+    case D3DTSS_ALPHAARG1:
+      argumentoAlfa1_ = valor;
+      break;
+    case D3DTSS_ALPHAARG2:
+      argumentoAlfa2_ = valor;
+      break;
     default:
-      break;  // alpha operations: the back buffer keeps no alpha
+      break;  // states this implementation does not draw with
   }
   return D3D_OK;
 }
@@ -412,6 +439,26 @@ LoteGL DispositivoGL::LoteActual(GLenum primitiva) const {
   l.zEnable = formatoProfundidad_ != 0 && zEnable_ != 0;
   l.zWrite = zWrite_ != 0;
   l.zFunc = zFunc_;
+  // The alpha only matters to the alpha test and to blending; the back
+  // buffer keeps none (X8R8G8B8).
+  if (alfaTest_ != 0) {
+    // Out-of-range functions pass everything, as ALWAYS does.
+    const bool conocida = alfaFuncion_ >= D3DCMP_NEVER && alfaFuncion_ < D3DCMP_ALWAYS;
+    l.alfaFuncion = conocida ? alfaFuncion_ : 0;
+    l.alfaReferencia = conocida ? (alfaReferencia_ & 0xFF) : 0;
+  }
+  if (mezcla_ != 0) {
+    // Unknown factors draw as Direct3D's defaults.
+    auto conocido = [](DWORD f) { return f >= D3DBLEND_ZERO && f <= D3DBLEND_INVDESTCOLOR; };
+    l.mezclaOrigen = conocido(mezclaOrigen_) ? mezclaOrigen_ : DWORD{D3DBLEND_ONE};
+    l.mezclaDestino = conocido(mezclaDestino_) ? mezclaDestino_ : DWORD{D3DBLEND_ZERO};
+  }
+  if (l.alfaFuncion != 0 || mezcla_ != 0) {
+    // 0 in the key means "alpha unread"; an unknown operation modulates.
+    l.operacionAlfa = operacionAlfa_ != 0 ? operacionAlfa_ : DWORD{D3DTOP_MODULATE};
+    l.argumentoAlfa1 = argumentoAlfa1_;
+    l.argumentoAlfa2 = argumentoAlfa2_;
+  }
   l.primitiva = primitiva;
   return l;
 }

@@ -112,6 +112,10 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
                   cull_ = D3DCULL_CCW, zFunc_ = D3DCMP_LESSEQUAL, iluminacion_ = 1;
   DWORD operacion_ = D3DTOP_MODULATE, argumento1_ = D3DTA_TEXTURE, argumento2_ = D3DTA_CURRENT,
         filtroMag_ = D3DTEXF_POINT, filtroMin_ = D3DTEXF_POINT, filtroMip_ = D3DTEXF_NONE;
+  DWORD operacionAlfa_ = D3DTOP_SELECTARG1, argumentoAlfa1_ = D3DTA_TEXTURE,
+        argumentoAlfa2_ = D3DTA_CURRENT;
+  DWORD alfaTest_ = 0, alfaFuncion_ = D3DCMP_ALWAYS, alfaReferencia_ = 0;
+  DWORD mezcla_ = 0, mezclaOrigen_ = D3DBLEND_ONE, mezclaDestino_ = D3DBLEND_ZERO;
   D3DMATRIX mundo_, vista_, proyeccion_;
   std::uint64_t generacion_ = 0;  // bumped by every transform change
   std::uint64_t generacionWvp_ = ~std::uint64_t{0};

@@ -8,6 +8,19 @@
 
 namespace gl8 {
 namespace {
+// D3DBLEND_ZERO..D3DBLEND_INVDESTCOLOR (1..10) as GL factors. Destination
+// alpha reads 1, as from Direct3D's X8R8G8B8 back buffer: draws never write
+// the back buffer's alpha (see Aplicar) and clears make it opaque.
+// The key holds known factors only (DispositivoGL::LoteActual).
+GLenum FactorMezcla(DWORD factor) {
+  static constexpr GLenum kFactores[] = {GL_ZERO,      GL_ONE,
+                                         GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                         GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                         GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                         GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
+  return kFactores[factor - D3DBLEND_ZERO];
+}
+
 GLenum FuncionProfundidad(DWORD funcion) {
   // D3DCMP_NEVER..D3DCMP_ALWAYS (1..8) follow GL's GL_NEVER..GL_ALWAYS order.
   if (funcion < D3DCMP_NEVER || funcion > D3DCMP_ALWAYS) funcion = D3DCMP_LESSEQUAL;
@@ -105,10 +118,11 @@ bool EstadoGL::Aplicar(const LoteGL& e, const float* wvp, std::uint64_t generaci
     glViewport(0, 0, static_cast<GLsizei>(ancho_), static_cast<GLsizei>(alto_));
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The back buffer's alpha stays as cleared, opaque: Direct3D's back
+    // buffer is X8R8G8B8 and keeps no alpha to blend with or to show.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     // Direct3D shades a flat triangle with its first vertex.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glFrontFace(GL_CCW);
@@ -145,6 +159,14 @@ bool EstadoGL::Aplicar(const LoteGL& e, const float* wvp, std::uint64_t generaci
   }
   if (todo || e.zWrite != a.zWrite) glDepthMask(e.zWrite ? GL_TRUE : GL_FALSE);
   if (todo || e.zFunc != a.zFunc) glDepthFunc(FuncionProfundidad(e.zFunc));
+  if (todo || e.mezclaOrigen != a.mezclaOrigen || e.mezclaDestino != a.mezclaDestino) {
+    if (e.mezclaOrigen != 0) {
+      glEnable(GL_BLEND);
+      glBlendFunc(FactorMezcla(e.mezclaOrigen), FactorMezcla(e.mezclaDestino));
+    } else {
+      glDisable(GL_BLEND);
+    }
+  }
 
   ClavePrograma clave;
   clave.operacion = e.operacion;
@@ -153,6 +175,11 @@ bool EstadoGL::Aplicar(const LoteGL& e, const float* wvp, std::uint64_t generaci
   clave.textura = e.textura != 0;
   clave.plano = e.sombreado == D3DSHADE_FLAT;
   clave.iluminacion = e.iluminacion != 0;
+  clave.operacionAlfa = e.operacionAlfa;
+  clave.argumentoAlfa1 = e.argumentoAlfa1;
+  clave.argumentoAlfa2 = e.argumentoAlfa2;
+  clave.alfaFuncion = e.alfaFuncion;
+  clave.alfaReferencia = e.alfaReferencia;
   ProgramaGL* programa = programas_.Obtener(clave);
   if (programa != programaActual_ || todo) {
     if (programa != nullptr) glUseProgram(programa->nombre);

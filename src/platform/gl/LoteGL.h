@@ -17,6 +17,13 @@ struct LoteGL {
   GLuint textura = 0;  // stage 0's array texture
   GLuint capas = 0;    // the vertex buffer's layer stream when textured
   DWORD operacion = 0, argumento1 = 0, argumento2 = 0;
+  // Stage 0's alpha operation and arguments; all 0 when no alpha test and
+  // no blending reads the alpha, so that such draws never split on them.
+  DWORD operacionAlfa = 0, argumentoAlfa1 = 0, argumentoAlfa2 = 0;
+  // The alpha test's function and reference; 0 with the test off.
+  DWORD alfaFuncion = 0, alfaReferencia = 0;
+  // Blend factors (D3DBLEND); 0 with blending off.
+  DWORD mezclaOrigen = 0, mezclaDestino = 0;
   DWORD filtroMag = 0, filtroMin = 0, filtroMip = 0;
   DWORD relleno = 0, cull = 0, sombreado = 0, iluminacion = 0;
   DWORD zEnable = 0, zWrite = 0, zFunc = 0;
