@@ -62,7 +62,11 @@ class dxDevice8 {
 
   // Draws an uploaded buffer polygon by polygon with the states its flags ask
   // for, using (and then resetting to identity) the buffer's world matrix.
-  // Mode 2 draws every polygon as untextured wireframe.
+  // Polygons with a game material (DIBUJO_ALFA_PRUEBA, DIBUJO_ADITIVO) come
+  // after the opaque ones: the alpha-tested, then the additive, each pass in
+  // packing order; render states those passes change are back to Direct3D's
+  // defaults at the end. Mode 2 draws every polygon, in packing order, as
+  // untextured wireframe.
   HRESULT DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo);
 
  private:

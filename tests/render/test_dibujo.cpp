@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "geometry/dxBufferTextura.h"
 #include "level/trNivel.h"
 #include "platform/d3d8/d3dx8.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/trTextura.h"
 
 namespace {
@@ -276,4 +277,107 @@ TEST_F(Dibujo, UntexturedFlagsDrawWithoutTexture) {
   grabacion.Olvidar();
   dispositivo->DibujarBuffer(&b, 0);
   EXPECT_EQ(grabacion.Textos({"SetTexture"}), (Textos{"SetTexture(0,null)"}));
+}
+
+namespace {
+// The states in force at one DrawPrimitive, replayed from the recording.
+struct DibujoConEstados {
+  double inicio = 0;
+  std::map<double, double> render;  // render state -> value, as last set
+  double operacionAlfa = -1;        // stage 0's D3DTSS_ALPHAOP, -1 unset
+  double argumentoAlfa = -1;
+  double Estado(D3DRENDERSTATETYPE e) const {
+    auto it = render.find(e);
+    return it == render.end() ? -1 : it->second;
+  }
+};
+
+std::vector<DibujoConEstados> Reproducir(const GrabacionD3D8& grabacion) {
+  std::vector<DibujoConEstados> dibujos;
+  DibujoConEstados actual;
+  for (const LlamadaD3D8& ll : grabacion.Llamadas()) {
+    if (ll.metodo == "SetRenderState") actual.render[ll.numeros[0]] = ll.numeros[1];
+    if (ll.metodo == "SetTextureStageState" && ll.numeros[1] == double{D3DTSS_ALPHAOP})
+      actual.operacionAlfa = ll.numeros[2];
+    if (ll.metodo == "SetTextureStageState" && ll.numeros[1] == double{D3DTSS_ALPHAARG1})
+      actual.argumentoAlfa = ll.numeros[2];
+    if (ll.metodo == "DrawPrimitive") {
+      actual.inicio = ll.numeros[1];
+      dibujos.push_back(actual);
+    }
+  }
+  return dibujos;
+}
+}  // namespace
+
+TEST_F(Dibujo, GameMaterialsDrawOpaqueThenAlphaTestedThenAdditive) {
+  IDirect3DTexture8* t = Textura();
+  dxBufferTextura b;
+  // Packing order (the reverse of adding): opaque quad at vertex 0,
+  // additive triangle at 4, alpha-tested quad at 7, double-sided opaque
+  // triangle at 11, alpha-tested and additive quad at 14.
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA | DIBUJO_ADITIVO, t));
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_DOBLE_CARA | DIBUJO_CULL_CCW, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA, t));
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_CULL_CCW | DIBUJO_ADITIVO, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW, t));
+  ASSERT_EQ(dispositivo->SubirBuffer(&b), 0);
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarBuffer(&b, 0), 0);
+
+  const auto dibujos = Reproducir(grabacion);
+  ASSERT_EQ(dibujos.size(), 5u);
+  struct Esperado {
+    double inicio, cull, alfaTest, mezcla, zWrite;
+  };
+  // -1: never set, which leaves Direct3D's default (test and blend off,
+  // depth writes on).
+  const Esperado esperados[] = {{0, D3DCULL_CCW, -1, -1, -1},
+                                {11, D3DCULL_NONE, -1, -1, -1},
+                                {7, D3DCULL_CCW, 1, -1, -1},
+                                {4, D3DCULL_CCW, 1, 1, 0},
+                                {14, D3DCULL_CCW, 1, 1, 0}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const DibujoConEstados& d = dibujos[i];
+    const Esperado& e = esperados[i];
+    EXPECT_EQ(d.inicio, e.inicio) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_CULLMODE), e.cull) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), e.alfaTest) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ALPHABLENDENABLE), e.mezcla) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ZWRITEENABLE), e.zWrite) << "draw " << i;
+    const bool material = e.alfaTest == 1;
+    EXPECT_EQ(d.operacionAlfa, material ? double{D3DTOP_SELECTARG1} : double{D3DTOP_DISABLE})
+        << "draw " << i;
+    if (material) {
+      EXPECT_EQ(d.argumentoAlfa, double{D3DTA_TEXTURE}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_ALPHAFUNC), double{D3DCMP_GREATEREQUAL}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_ALPHAREF), 0x80) << "draw " << i;
+    }
+    if (e.mezcla == 1) {
+      EXPECT_EQ(d.Estado(D3DRS_SRCBLEND), double{D3DBLEND_ONE}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_DESTBLEND), double{D3DBLEND_ONE}) << "draw " << i;
+    }
+  }
+  // The next buffer drawn starts from Direct3D's defaults again.
+  const Textos ultimos = grabacion.Textos();
+  ASSERT_GE(ultimos.size(), 4u);
+  EXPECT_EQ(Textos(ultimos.end() - 4, ultimos.end()),
+            (Textos{"SetRenderState(15,0)", "SetRenderState(27,0)", "SetRenderState(14,1)",
+                    "EndScene()"}));
+}
+
+TEST_F(Dibujo, WireframeModeDrawsGameMaterialsInPackingOrderWithoutThem) {
+  IDirect3DTexture8* t = Textura();
+  dxBufferTextura b;
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_CULL_CCW, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ADITIVO, t));
+  dispositivo->SubirBuffer(&b);
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarBuffer(&b, 2), 0);
+  EXPECT_EQ(grabacion.Textos({"DrawPrimitive"}),
+            (Textos{"DrawPrimitive(5,0,2)", "DrawPrimitive(4,4,1)"}));
+  for (const DibujoConEstados& d : Reproducir(grabacion)) {
+    EXPECT_EQ(d.Estado(D3DRS_ALPHABLENDENABLE), -1);
+    EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), -1);
+  }
 }
