@@ -68,9 +68,9 @@ HRESULT dxDevice8::PonerObjetivo(float x, float y, float z) {
 IDirect3DTexture8* dxDevice8::CrearTextura(std::int32_t ancho, std::int32_t alto,
                                            std::int32_t formato, const void* bytes) {
   std::int32_t bytesTexel;
-  if (formato == D3DFMT_X8R8G8B8)
+  if (formato == D3DFMT_X8R8G8B8 || formato == D3DFMT_A8R8G8B8)
     bytesTexel = 4;
-  else if (formato == D3DFMT_X1R5G5B5)
+  else if (formato == D3DFMT_X1R5G5B5 || formato == D3DFMT_A1R5G5B5)
     bytesTexel = 2;
   else
     return nullptr;

@@ -48,9 +48,9 @@ class dxDevice8 {
   const D3DXVECTOR3& Objetivo() const { return objetivo; }
 
   // A new 256-wide page texture filled from `bytes` (rows top first, no gaps),
-  // owned by the caller; null on any failure. Formats D3DFMT_X8R8G8B8 (4 bytes
-  // a texel) and D3DFMT_X1R5G5B5 (2 bytes); `bytes` must hold
-  // ancho x alto texels of that size.
+  // owned by the caller; null on any failure. Formats D3DFMT_X8R8G8B8 and
+  // D3DFMT_A8R8G8B8 (4 bytes a texel), D3DFMT_X1R5G5B5 and D3DFMT_A1R5G5B5
+  // (2 bytes); `bytes` must hold ancho x alto texels of that size.
   IDirect3DTexture8* CrearTextura(std::int32_t ancho, std::int32_t alto, std::int32_t formato,
                                   const void* bytes);
 

@@ -122,6 +122,53 @@ TEST_F(Dibujo, BuildsOnePagePerTextureFromTheRightOffsets) {
   }
 }
 
+TEST_F(Dibujo, MaterialPagesKeepTheCutOutsAndTheColours) {
+  trNivel n = NivelConPaginas(262144, 131072);
+  // 32-bit texels B, G, R, A: alpha 0 (a cut-out), 1, 0x80 and 0xFF.
+  const std::uint8_t alfas[4] = {0, 1, 0x80, 0xFF};
+  for (int i = 0; i < 4; ++i) {
+    n.bloque1[4 * i] = static_cast<std::uint8_t>(10 + i);
+    n.bloque1[4 * i + 3] = alfas[i];
+  }
+  // 16-bit texels: bit 15 clear (a cut-out) and set.
+  n.bloque2[0] = 0x34, n.bloque2[1] = 0x12, n.bloque2[2] = 0x34, n.bloque2[3] = 0x92;
+
+  trTextura p32(&n);
+  ASSERT_EQ(p32.CargarPaginas32(dispositivo, true), 0);
+  EXPECT_TRUE(p32.ConAlfa());
+  const DatosTextura* d = grabacion.Textura(p32.Pagina32(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_A8R8G8B8);
+  const std::uint8_t esperados[4] = {0, 0xFF, 0xFF, 0xFF};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d->niveles[0][4 * i], 10 + i) << "texel " << i;
+    EXPECT_EQ(d->niveles[0][4 * i + 3], esperados[i]) << "texel " << i;
+  }
+  // The rest of the page as the level has it, alpha made 0 or 0xFF.
+  for (std::size_t i = 16; i < 262144; ++i) {
+    const std::uint8_t nivel = n.bloque1[i];
+    const std::uint8_t esperado = i % 4 == 3 ? (nivel == 0 ? 0 : 0xFF) : nivel;
+    ASSERT_EQ(d->niveles[0][i], esperado) << "byte " << i;
+  }
+
+  trTextura p16(&n);
+  ASSERT_EQ(p16.CargarPaginas16(dispositivo, true), 0);
+  EXPECT_TRUE(p16.ConAlfa());
+  d = grabacion.Textura(p16.Pagina16(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_A1R5G5B5);
+  EXPECT_TRUE(std::equal(d->niveles[0].begin(), d->niveles[0].end(), n.bloque2.begin()));
+
+  // Without materials the same level builds the pages it always built.
+  trTextura opacas(&n);
+  ASSERT_EQ(opacas.CargarPaginas32(dispositivo), 0);
+  EXPECT_FALSE(opacas.ConAlfa());
+  d = grabacion.Textura(opacas.Pagina32(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_X8R8G8B8);
+  EXPECT_TRUE(std::equal(d->niveles[0].begin(), d->niveles[0].end(), n.bloque1.begin()));
+}
+
 TEST_F(Dibujo, MissingPagesStayNullAndTheBuildGoesOn) {
   // Chunk 2 one page short, and the second texture creation refused.
   trNivel n = NivelConPaginas(3 * 262144, 2 * 131072);
