@@ -323,4 +323,32 @@ TYPED_TEST(ContratoD3D8, ScenesDoNotNestAndDrawsNeedOne) {
   EXPECT_EQ(vb->Release(), 0u);
 }
 
+TYPED_TEST(ContratoD3D8, TheStatesOfGameMaterialsAreTakenAndDrawnWith) {
+  IDirect3DDevice8* d = this->dispositivo;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DTexture8* t = nullptr;
+  const DWORD fvf = D3DFVF_XYZ | D3DFVF_TEX1;
+  ASSERT_EQ(d->CreateVertexBuffer(80, 0, fvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+  ASSERT_EQ(d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  ASSERT_EQ(d->SetStreamSource(0, vb, 20), D3D_OK);
+  ASSERT_EQ(d->SetVertexShader(fvf), D3D_OK);
+  ASSERT_EQ(d->SetTexture(0, t), D3D_OK);
+  const std::pair<D3DRENDERSTATETYPE, DWORD> estados[] = {
+      {D3DRS_ALPHATESTENABLE, 1},     {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
+      {D3DRS_ALPHAREF, 0x80},         {D3DRS_ALPHABLENDENABLE, 1},
+      {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+      {D3DRS_ZWRITEENABLE, 0},        {D3DRS_CULLMODE, D3DCULL_NONE}};
+  for (auto [estado, valor] : estados)
+    EXPECT_EQ(d->SetRenderState(estado, valor), D3D_OK) << "state " << estado;
+  EXPECT_EQ(d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+  EXPECT_EQ(d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE), D3D_OK);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  EXPECT_EQ(d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  EXPECT_EQ(d->EndScene(), D3D_OK);
+  ASSERT_EQ(d->SetTexture(0, nullptr), D3D_OK);
+  ASSERT_EQ(d->SetStreamSource(0, nullptr, 0), D3D_OK);
+  EXPECT_EQ(t->Release(), 0u);
+  EXPECT_EQ(vb->Release(), 0u);
+}
+
 }  // namespace
