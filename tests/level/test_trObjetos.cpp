@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,5 +269,152 @@ TEST(Objetos, Nombres) {
       {60, "ID_60"},      {4294967295u, "ID_4294967295"}};
   for (const auto& [id, nombre] : estaticos) EXPECT_EQ(NombreEstatico(id), nombre) << id;
 }
+
+// The shared real levels, against a reading done here by other means: the
+// records' fields assembled byte by byte, each mesh's start worked out from
+// its counts, the tree bound from the word arithmetic.
+struct CasoObjetos {
+  const char* archivo;
+  std::size_t meshes, punteros, movibles, estaticos, palabrasArbol;
+  std::size_t usosMesh0;  // the placeholder mesh every empty slot points at
+};
+
+class ObjetosReales : public testing::TestWithParam<CasoObjetos> {
+ protected:
+  void SetUp() override {
+    const std::string ruta = RutaNivelReal(GetParam().archivo);
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "no está " << ruta;
+    ASSERT_EQ(LeerNivel(ruta.c_str(), &nivel), 1);
+    Lista_Mesh* l = nullptr;
+    ASSERT_EQ(LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &l), 1);
+    lista.reset(l);
+    objetos = LeerObjetos(nivel, lista.get());
+  }
+
+  // Mesh start offset -> list index, from each record's stored counts.
+  std::map<std::uint32_t, std::int32_t> IniciosPorCuentas() const {
+    std::map<std::uint32_t, std::int32_t> r;
+    std::uint32_t inicio = 0;
+    for (int i = 0; i < lista->Cantidad(); ++i) {
+      trMesh* m = nullptr;
+      lista->ObtenerMesh(i, &m);
+      r[inicio] = i;
+      auto positivos = [](int n) { return n > 0 ? static_cast<std::uint32_t>(n) : 0u; };
+      const int normales = m->cantidadNormales;
+      inicio +=
+          10 + 2 + 6 * positivos(m->cantidadVertices) + 2 +
+          (normales >= 0 ? 6 * positivos(normales) : 2 * static_cast<std::uint32_t>(-normales)) +
+          2 + 12 * positivos(m->cantidadRectangulos) + 2 + 10 * positivos(m->cantidadTriangulos) +
+          (m->alineacion ? 2 : 0);
+    }
+    return r;
+  }
+
+  static std::uint32_t U16(const std::uint8_t* b) { return b[0] | b[1] << 8; }
+  static std::uint32_t U32(const std::uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
+
+  trNivel nivel;
+  std::unique_ptr<Lista_Mesh> lista;
+  trObjetosNivel objetos;
+};
+
+TEST_P(ObjetosReales, CuentasYTodoResuelve) {
+  const CasoObjetos& c = GetParam();
+  EXPECT_EQ(lista->Cantidad(), static_cast<int>(c.meshes));
+  EXPECT_EQ(nivel.punterosMesh.size(), c.punteros);
+  EXPECT_EQ(objetos.movibles.size(), c.movibles);
+  EXPECT_EQ(objetos.estaticos.size(), c.estaticos);
+  EXPECT_EQ(nivel.arbolesMesh.size(), c.palabrasArbol);
+  EXPECT_TRUE(objetos.problemas.empty())
+      << (objetos.problemas.empty() ? "" : objetos.problemas.front().Texto());
+  ASSERT_EQ(objetos.usos.size(), c.meshes);
+  for (std::size_t m = 0; m < c.meshes; ++m) EXPECT_FALSE(objetos.usos[m].empty()) << m;
+  EXPECT_EQ(objetos.usos[0].size(), c.usosMesh0);
+}
+
+TEST_P(ObjetosReales, MeshesComoLosLeeOtraCuenta) {
+  const auto inicios = IniciosPorCuentas();
+  auto mesh = [&](std::uint32_t puntero) {
+    const auto it = inicios.find(nivel.punterosMesh.at(puntero));
+    return it == inicios.end() ? -1 : it->second;
+  };
+  std::size_t usos = 0;
+  for (std::size_t i = 0; i < objetos.movibles.size(); ++i) {
+    const std::uint8_t* b = nivel.movibles[i].bytes;
+    const trObjetoMovible& m = objetos.movibles[i];
+    EXPECT_EQ(m.id, U32(b)) << i;
+    EXPECT_EQ(m.cantidadMeshes, U16(b + 4)) << i;
+    EXPECT_EQ(m.indiceArbol, U32(b + 8)) << i;
+    EXPECT_EQ(m.desplazamientoCuadro, U32(b + 12)) << i;
+    EXPECT_EQ(m.animacion, U16(b + 16)) << i;
+    ASSERT_EQ(m.meshes.size(), U16(b + 4)) << i;
+    for (std::uint32_t k = 0; k < m.meshes.size(); ++k)
+      EXPECT_EQ(m.meshes[k], mesh(U16(b + 6) + k)) << i << "/" << k;
+    usos += m.meshes.size();
+  }
+  for (std::size_t i = 0; i < objetos.estaticos.size(); ++i) {
+    const std::uint8_t* b = nivel.meshesEstaticos[i].bytes;
+    EXPECT_EQ(objetos.estaticos[i].id, U32(b)) << i;
+    EXPECT_EQ(objetos.estaticos[i].mesh, mesh(U16(b + 4))) << i;
+    EXPECT_EQ(objetos.estaticos[i].banderas, U16(b + 30)) << i;
+  }
+  usos += objetos.estaticos.size();
+  std::size_t contados = 0;
+  for (const auto& u : objetos.usos) contados += u.size();
+  EXPECT_EQ(contados, usos);
+}
+
+// The tree index counts words: read so, every multi-mesh moveable fits and
+// the last one ends exactly where the mesh-tree array does.
+TEST_P(ObjetosReales, ArbolesEnPalabrasTerminanEnElFinal) {
+  std::uint64_t fin = 0;
+  for (std::size_t i = 0; i < objetos.movibles.size(); ++i) {
+    const trObjetoMovible& m = objetos.movibles[i];
+    EXPECT_TRUE(m.arbolEntero) << i;
+    if (m.cantidadMeshes < 2) continue;
+    EXPECT_EQ(m.nodos.size(), m.cantidadMeshes - 1u) << i;
+    fin = std::max<std::uint64_t>(fin, m.indiceArbol + 4 * (m.cantidadMeshes - 1u));
+    // The last node, word by word.
+    const trArbolMesh* w = &nivel.arbolesMesh[m.indiceArbol + 4 * (m.cantidadMeshes - 2u)];
+    EXPECT_EQ(static_cast<std::uint32_t>(m.nodos.back().banderas), U32(w[0].bytes)) << i;
+    EXPECT_EQ(static_cast<std::uint32_t>(m.nodos.back().dz), U32(w[3].bytes)) << i;
+  }
+  EXPECT_EQ(fin, nivel.arbolesMesh.size());
+}
+
+// LARA's slots all hold the placeholder mesh 0; her real pieces are
+// LARA_SKIN's, 15 meshes of their own, each first used by that piece.
+TEST_P(ObjetosReales, LaraEsMarcadorYSuPielTieneLasPiezas) {
+  ASSERT_FALSE(objetos.movibles.empty());
+  const trObjetoMovible& lara = objetos.movibles[0];
+  EXPECT_EQ(lara.nombre, "LARA");
+  EXPECT_THAT(lara.meshes, testing::Each(0));
+  EXPECT_EQ(lara.meshes.size(), 15u);
+  EXPECT_EQ(TextoUsos(objetos.usos[0]),
+            "LARA (0), pieza 1 de 15; y " + std::to_string(GetParam().usosMesh0 - 1) + " usos más");
+  const auto piel = std::find_if(objetos.movibles.begin(), objetos.movibles.end(),
+                                 [](const trObjetoMovible& m) { return m.id == 8; });
+  ASSERT_NE(piel, objetos.movibles.end());
+  EXPECT_EQ(piel->nombre, "LARA_SKIN");
+  ASSERT_EQ(piel->meshes.size(), 15u);
+  const auto objeto = static_cast<std::int32_t>(piel - objetos.movibles.begin());
+  for (std::int32_t k = 0; k < 15; ++k) {
+    const std::int32_t m = piel->meshes[k];
+    ASSERT_GT(m, 0) << k;
+    EXPECT_EQ(objetos.usos[m].front().objeto, objeto) << k;
+    EXPECT_EQ(objetos.usos[m].front().pieza, k) << k;
+    if (k > 0) {
+      EXPECT_GT(m, piel->meshes[k - 1]) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Niveles, ObjetosReales,
+                         testing::Values(CasoObjetos{"test1.tr4", 185, 397, 60, 0, 1348, 211},
+                                         CasoObjetos{"title-ng.tr4", 94, 398, 70, 2, 1304, 279}),
+                         [](const auto& caso) {
+                           std::string n = caso.param.archivo;
+                           return n.substr(0, n.find_first_of(".-"));
+                         });
 
 }  // namespace
