@@ -40,17 +40,21 @@ trObjetoEstatico DecodificarEstatico(const trMeshEstatico& r) {
   return e;
 }
 
-// Resolves pointer indices to list indices. The list's meshes start at
-// strictly increasing offsets (it walks them in storage order), so a binary
-// search over those offsets finds the mesh a pointer names.
+// Resolves pointer indices to list indices by a binary search over the
+// meshes' start offsets. LeerMeshes gives them in increasing order; they are
+// sorted anyway (stably, so a repeated start names its first mesh) to keep
+// the search right for a list built any other way.
 class Resolutor {
  public:
   Resolutor(const std::vector<std::uint32_t>& punterosMesh, const Lista_Mesh* lista)
       : punteros(punterosMesh) {
     for (int i = 0; lista != nullptr && i < lista->Cantidad(); ++i) {
       trMesh* m = nullptr;
-      if (lista->ObtenerMesh(i, &m)) inicios.push_back(m->inicio);
+      if (lista->ObtenerMesh(i, &m)) inicios.push_back({m->inicio, i});
     }
+    std::stable_sort(inicios.begin(), inicios.end(), [](const Inicio& a, const Inicio& b) {
+      return a.desplazamiento < b.desplazamiento;
+    });
   }
 
   // The list index named by pointer `indice`, or -1 with `*problema` set.
@@ -61,20 +65,26 @@ class Resolutor {
       return -1;
     }
     const std::uint32_t desplazamiento = punteros[indice];
-    const auto it = std::lower_bound(inicios.begin(), inicios.end(), desplazamiento);
-    if (it == inicios.end() || *it != desplazamiento) {
+    const auto it =
+        std::lower_bound(inicios.begin(), inicios.end(), desplazamiento,
+                         [](const Inicio& a, std::uint32_t d) { return a.desplazamiento < d; });
+    if (it == inicios.end() || it->desplazamiento != desplazamiento) {
       problema->tipo = trProblemaObjeto::Tipo::PunteroSinMesh;
       problema->valor = desplazamiento;
       return -1;
     }
-    return static_cast<std::int32_t>(it - inicios.begin());
+    return it->mesh;
   }
 
   std::size_t CantidadMeshes() const { return inicios.size(); }
 
  private:
+  struct Inicio {
+    std::uint32_t desplazamiento;
+    std::int32_t mesh;
+  };
   const std::vector<std::uint32_t>& punteros;
-  std::vector<std::uint32_t> inicios;
+  std::vector<Inicio> inicios;
 };
 
 // Node k of a moveable is words indiceArbol + 4k .. + 3; all of them must

@@ -33,9 +33,11 @@ struct trNodoArbol {
   std::int32_t dy = 0;
   std::int32_t dz = 0;
 
-  // Bit 0: the parent of this mesh is the one popped from the stack.
+  // Bit 0: this mesh's parent is taken off the mesh stack; otherwise the
+  // parent is the previous mesh.
   bool Saca() const { return (banderas & 1) != 0; }
-  // Bit 1: the previous mesh is pushed on the stack before this one.
+  // Bit 1: the parent is put on the mesh stack. With both bits set the pop
+  // comes first, so the stack is read and left as it was.
   bool Empuja() const { return (banderas & 2) != 0; }
 };
 
@@ -116,25 +118,26 @@ struct trObjetosNivel {
 };
 
 // How many pieces LeerObjetos resolves for a whole level, counting two per
-// moveable mesh (its entry and its tree node). Real levels have a few hundred; the bound keeps a
-// hostile level, whose moveables may all claim 65535 meshes over the same pointers, from growing
-// the result far beyond the file.
+// moveable mesh (its entry and its tree node). Real levels have a few
+// hundred; the bound keeps a hostile level, whose moveables may all claim
+// 65535 meshes over the same pointers, from growing the result far beyond
+// the file.
 constexpr std::uint32_t kMaximoPiezas = 1u << 20;
 
 // Decodes the moveables, statics and mesh trees held raw in `secciones`
 // (movibles, meshesEstaticos, arbolesMesh, punterosMesh) and resolves each
 // mesh pointer against `lista`, the meshes LeerMeshes walked out of the same
-// level's mesh data (its records' `inicio`). `lista` may be null: every
-// pointer then names no mesh and `usos` is empty.
+// level's mesh data (its records' `inicio`; when two records claim the same
+// start, the first one is named). `lista` may be null: every pointer then
+// names no mesh and `usos` is empty.
 //
 // Never follows a pointer that names no mesh start, a pointer index past the
 // pointer array or a tree past the mesh-tree array: each is recorded in
 // `problemas` and left unresolved (-1, no nodes). A moveable whose pieces
 // would take the total past kMaximoPiezas is kept with its stored fields but
 // no meshes and no nodes (arbolEntero false), and reported. Reads only
-// inside the
-// vectors of `secciones`, whatever their counts say, so it is safe on
-// untrusted levels.
+// inside the vectors of `secciones`, whatever their counts say, so it is
+// safe on untrusted levels.
 trObjetosNivel LeerObjetos(const trSeccionesNivel& secciones, const Lista_Mesh* lista);
 
 // The viewer's line for a mesh's users, in Spanish: the first user and how

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -201,6 +202,31 @@ TEST(Objetos, SinListaNingunPunteroResuelve) {
   EXPECT_THAT(o.movibles[0].meshes, testing::ElementsAre(-1, -1, -1));
   EXPECT_EQ(o.estaticos[0].mesh, -1);
   EXPECT_EQ(o.problemas.front().tipo, Tipo::PunteroSinMesh);
+}
+
+// A list not walked by LeerMeshes: starts out of order and repeated. Each
+// pointer still names the mesh that starts there, the first of a repeat.
+TEST(Objetos, ListaConIniciosDesordenados) {
+  Lista_Mesh lista;
+  for (std::uint32_t inicio : {40u, 0u, 40u, 12u}) {
+    auto m = std::make_unique<trMesh>();
+    m->inicio = inicio;
+    lista.Agregar(std::move(m));
+  }
+  trSeccionesNivel s;
+  s.punterosMesh = {0, 12, 40, 20};
+  trMeshEstatico crudo{};
+  for (std::uint16_t puntero = 0; puntero < 4; ++puntero) {
+    std::memcpy(crudo.bytes + 4, &puntero, 2);
+    s.meshesEstaticos.push_back(crudo);
+  }
+  const trObjetosNivel o = LeerObjetos(s, &lista);
+  ASSERT_EQ(o.estaticos.size(), 4u);
+  EXPECT_EQ(o.estaticos[0].mesh, 1);
+  EXPECT_EQ(o.estaticos[1].mesh, 3);
+  EXPECT_EQ(o.estaticos[2].mesh, 0);
+  EXPECT_EQ(o.estaticos[3].mesh, -1);
+  EXPECT_TRUE(o.usos[2].empty());
 }
 
 TEST(Objetos, NivelSinObjetos) {
