@@ -125,10 +125,12 @@ namespace {
 constexpr DWORD kMaterial = DIBUJO_ALFA_PRUEBA | DIBUJO_ADITIVO;
 
 // Which faces a pass of the draw loop draws.
-enum class Pasada { Opacas, AlfaPrueba, Aditivas };
+enum class Pasada { Todas, Opacas, AlfaPrueba, Aditivas };
 
 bool EnPasada(DWORD f, Pasada pasada) {
   switch (pasada) {
+    case Pasada::Todas:
+      return true;
     case Pasada::Opacas:
       return (f & kMaterial) == 0;
     case Pasada::AlfaPrueba:
@@ -181,7 +183,7 @@ void DibujarPoligono(IDirect3DDevice8* d, const dxBufferTextura& buffer, std::in
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
   d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
   d->SetTexture(0, (f & DIBUJO_TEXTURA) ? buffer.TexturaPoligono(i) : nullptr);
-  if (f & kMaterial) {
+  if ((f & kMaterial) && modo != 2) {
     // The alpha test and the blend read the texel's alpha.
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
@@ -230,12 +232,7 @@ HRESULT dxDevice8::DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo) {
   if (FAILED(d->BeginScene())) return E_FAIL;
   // Wireframe shows every edge alike: no materials, one pass.
   if (modo == 2) {
-    const std::int32_t n = buffer->NumTriangulos() + buffer->NumCuadrados();
-    UINT inicio = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-      DibujarPoligono(d, *buffer, i, inicio, modo);
-      inicio += (buffer->FlagsPoligono(i) & DIBUJO_CUADRADO) ? 4 : 3;
-    }
+    DibujarPasada(d, *buffer, Pasada::Todas, modo);
   } else if (DibujarPasada(d, *buffer, Pasada::Opacas, modo)) {
     // Faces with a game material go over the opaque ones: a cut-out shows
     // what is behind only once that is drawn, and an additive face adds to

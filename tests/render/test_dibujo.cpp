@@ -426,5 +426,6 @@ TEST_F(Dibujo, WireframeModeDrawsGameMaterialsInPackingOrderWithoutThem) {
   for (const DibujoConEstados& d : Reproducir(grabacion)) {
     EXPECT_EQ(d.Estado(D3DRS_ALPHABLENDENABLE), -1);
     EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), -1);
+    EXPECT_EQ(d.operacionAlfa, double{D3DTOP_DISABLE});
   }
 }
