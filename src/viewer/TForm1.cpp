@@ -164,6 +164,14 @@ void TForm1::CrearMenu() {
   ResetView1 = View1->addAction(QStringLiteral("Reset View"));
   ResetView1->setObjectName(QStringLiteral("ResetView1"));
   // Home resets in the viewport only: in the list it goes to the first item.
+  View1->addSeparator();
+  GameMaterials1 = View1->addAction(QStringLiteral("Game Materials"));
+  GameMaterials1->setObjectName(QStringLiteral("GameMaterials1"));
+  GameMaterials1->setCheckable(true);
+  GameMaterials1->setChecked(false);
+  GameMaterials1->setShortcut(QKeySequence(Qt::Key_M));
+  connect(GameMaterials1, &QAction::triggered, this,
+          [this] { GameMaterials1Click(GameMaterials1); });
   connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
   connect(ResetView1, &QAction::triggered, this, [this] { ResetView1Click(ResetView1); });
 }
@@ -411,6 +419,10 @@ void TForm1::ListBox1Click(QObject* Sender) {
 void TForm1::Fit1Click(QObject* Sender) { EncuadrarSeleccion(); }
 
 void TForm1::ResetView1Click(QObject* Sender) { ReiniciarNavegacion(); }
+
+void TForm1::GameMaterials1Click(QObject* Sender) {
+  PonerMaterialesJuego(GameMaterials1->isChecked());
+}
 
 bool TForm1::Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift) {
   // Each arrow turns as a right-drag of 10 pixels that way would; + and -

@@ -46,6 +46,7 @@ class TForm1 : public QMainWindow {
   QMenu* View1;
   QAction* Fit1;
   QAction* ResetView1;
+  QAction* GameMaterials1;
   QLabel* Panel1;
   QProgressBar* ProgressBar1;
   QProgressBar* ProgressBar2;
@@ -74,6 +75,7 @@ class TForm1 : public QMainWindow {
   void Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Fit1Click(QObject* Sender);
   void ResetView1Click(QObject* Sender);
+  void GameMaterials1Click(QObject* Sender);
   // Keys in the viewport: arrows turn, + and - zoom, F fits, Home resets,
   // Tab and Shift+Tab leave it. True when the key was one of them.
   bool Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift);

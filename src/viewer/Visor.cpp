@@ -5,6 +5,7 @@
 
 #include "level/trMesh.h"
 #include "render/dxDevice8.h"
+#include "render/trTextura.h"
 #include "scene/Encuadre.h"
 #include "viewer/MouseD3D.h"
 
@@ -25,8 +26,26 @@ bool AbrirNivel(const char* archivo, std::string* motivo) {
 
 std::int32_t CantidadMeshes() { return nivelAbierto.CantidadMeshes(); }
 
+namespace {
+bool materialesJuego = false;
+
+// Game materials need pages with alpha at the depth the pages have; a
+// device without that format draws as designed.
+bool MaterialesPosibles(bool paginas32) {
+  return materialesJuego &&
+         contextoD3D.SoportaTextura(paginas32 ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5);
+}
+}  // namespace
+
 void ConstruirPaginasYMeshes(bool paginas32) {
-  nivelAbierto.ConstruirPaginasYMeshes(dispositivoD3D, paginas32);
+  nivelAbierto.ConstruirPaginasYMeshes(dispositivoD3D, paginas32, MaterialesPosibles(paginas32));
+}
+
+void PonerMaterialesJuego(bool activos) {
+  materialesJuego = activos;
+  if (nivelAbierto.paginas == nullptr) return;
+  nivelAbierto.ReconstruirConMateriales(dispositivoD3D,
+                                        MaterialesPosibles(nivelAbierto.paginas->Es32Bits()));
 }
 
 bool ElegirMesh(int indice) { return nivelAbierto.ElegirMesh(indice, dispositivoD3D); }

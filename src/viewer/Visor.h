@@ -50,6 +50,11 @@ std::int32_t CantidadMeshes();
 // converts every mesh into an uploaded polygon buffer. Needs the device.
 void ConstruirPaginasYMeshes(bool paginas32);
 
+// Game materials (alpha-tested, additive, double-sided faces), off at
+// start: later opens build with the choice, and the open level's pages and
+// buffers are built again at once, keeping the selection and the view.
+void PonerMaterialesJuego(bool activos);
+
 // Selects mesh `indice` of the open level: the camera looks at it (when
 // there is a device) and its buffer is drawn from now on. An index with no
 // mesh changes nothing and returns false.

@@ -8,6 +8,7 @@
 
 #include "PruebaVentana.h"
 #include "level/trMesh.h"
+#include "render/trTextura.h"
 
 namespace {
 
@@ -183,4 +184,37 @@ TEST_F(Ventana, ADroppedLevelOpensAsOpenSourceWouldAndOtherDropsAreRefused) {
   // The same path as the menu: the depth notice came up.
   ASSERT_EQ(dialogos.mensajes.size(), 1u);
   EXPECT_EQ(dialogos.mensajes[0].texto, "Se renderiza con 32 bits");
+}
+
+TEST_F(Ventana, GameMaterialsRebuildTheOpenLevelKeepingSelectionAndView) {
+  Crear();
+  EXPECT_TRUE(form->GameMaterials1->isCheckable());
+  EXPECT_FALSE(form->GameMaterials1->isChecked());
+  EXPECT_EQ(form->GameMaterials1->shortcut(), QKeySequence(Qt::Key_M));
+  const std::string ruta = niveles.Guardar("m.tr4", NivelConCentros({{0, 0, 0}, {5, 5, 5}}));
+  AbrirYElegir(*this, ruta, 1);
+  VistaActual.rotY = 0.25f;
+  VistaActual.escala = 3.0f;
+  const auto formatoPaginas = [this] {
+    return grabacion.Textura(texturasNivel->Pagina32(0))->formato;
+  };
+  EXPECT_EQ(formatoPaginas(), D3DFMT_X8R8G8B8);
+  trMesh* mesh = meshActual;
+
+  form->GameMaterials1->trigger();
+  EXPECT_TRUE(form->GameMaterials1->isChecked());
+  EXPECT_EQ(formatoPaginas(), D3DFMT_A8R8G8B8);
+  EXPECT_EQ(meshActual, mesh);
+  EXPECT_EQ(VistaActual.buffer, listaMeshes->ObtenerBuffer(1));
+  EXPECT_NE(VistaActual.buffer, nullptr);
+  EXPECT_EQ(VistaActual.rotY, 0.25f);
+  EXPECT_EQ(VistaActual.escala, 3.0f);
+
+  // The choice holds for the next open, and off builds the designed pages.
+  AbrirYElegir(*this, ruta, 0);
+  EXPECT_EQ(formatoPaginas(), D3DFMT_A8R8G8B8);
+  form->GameMaterials1->trigger();
+  EXPECT_EQ(formatoPaginas(), D3DFMT_X8R8G8B8);
+  EXPECT_EQ(VistaActual.buffer, listaMeshes->ObtenerBuffer(0));
+  EXPECT_TRUE(grabacion.Errores().empty());
 }
