@@ -31,3 +31,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Khronos glTF validator (npm package gltf-validator) for the export
+# tests, at the version the lock file pins, into tools/gltf/node_modules.
+if command -v npm >/dev/null; then
+  (cd "$(dirname "$0")/../tools/gltf" && npm ci --no-audit --no-fund --loglevel=error)
+fi

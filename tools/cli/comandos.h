@@ -24,3 +24,7 @@ int ComandoInfo(const std::vector<std::string>& argumentos);
 // render NIVEL.tr4 --mesh N --out FILE.png [...]: one frame of mesh N drawn
 // as the viewer draws it, written as PNG.
 int ComandoRender(const std::vector<std::string>& argumentos);
+
+// export NIVEL.tr4 --mesh N --out FILE.glb|.gltf|.obj [...]: a mesh or an
+// object as glTF 2.0 or OBJ with a texture atlas of the regions it uses.
+int ComandoExport(const std::vector<std::string>& argumentos);
