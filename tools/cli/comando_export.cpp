@@ -10,8 +10,7 @@
 
 #include "comandos.h"
 #include "export/Exportar.h"
-#include "level/Lista_Mesh.h"
-#include "level/trNivel.h"
+#include "scene/NivelAbierto.h"
 
 namespace {
 
@@ -68,16 +67,15 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
   Opciones o;
   if (std::string error = Leer(argumentos, &o); !error.empty()) return Fallo(error);
 
-  trNivel nivel;
+  // The viewer's open, without pages or buffers: the export reads the
+  // records and the page bytes.
+  auto abierto = std::make_unique<NivelAbierto>();
   std::string motivo;
-  if (!LeerNivel(o.nivel.c_str(), &nivel, &motivo)) return Fallo(o.nivel + ": " + motivo);
-  Lista_Mesh* leida = nullptr;
-  LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &leida);
-  std::unique_ptr<Lista_Mesh> lista(leida ? leida : new Lista_Mesh);
+  if (!abierto->Abrir(o.nivel.c_str(), &motivo)) return Fallo(o.nivel + ": " + motivo);
 
   ResumenExportacion resumen;
-  if (!ExportarArchivo(nivel, *lista, NodosDeMesh(*o.mesh), o.exportacion, o.salida, &resumen,
-                       &motivo))
+  if (!ExportarArchivo(abierto->nivel, *abierto->lista, NodosDeMesh(*o.mesh), o.exportacion,
+                       o.salida, &resumen, &motivo))
     return Fallo(o.nivel + ": " + motivo);
   if (resumen.carasOmitidas > 0)
     std::fprintf(stderr,
