@@ -7,6 +7,7 @@
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/ConvertirMeshes.h"
+#include "scene/Encuadre.h"
 
 NivelAbierto::~NivelAbierto() { Cerrar(); }
 
@@ -60,6 +61,10 @@ bool NivelAbierto::ElegirMesh(std::int32_t indice, dxDevice8* dispositivo) {
   if (dispositivo != nullptr) SeleccionarMesh(*dispositivo, *elegido);
   vista.buffer = lista->ObtenerBuffer(indice);
   return true;
+}
+
+bool NivelAbierto::Encuadrar(float aspecto) {
+  return mesh != nullptr && EncuadrarMesh(*mesh, aspecto, &vista);
 }
 
 void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {

@@ -64,6 +64,10 @@ class NivelAbierto {
   // index with no mesh changes nothing and returns false.
   bool ElegirMesh(std::int32_t indice, dxDevice8* dispositivo);
 
+  // Fits the selected mesh in the view (EncuadrarMesh with the projection's
+  // `aspecto`); false with nothing selected or a mesh of no extent.
+  bool Encuadrar(float aspecto);
+
   // One frame of the selected mesh with `vista` (see DibujarCuadro).
   void Dibujar(dxDevice8& dispositivo, std::int32_t modo = 0) const;
 
