@@ -28,3 +28,7 @@ int ComandoRender(const std::vector<std::string>& argumentos);
 // export NIVEL.tr4 --mesh N --out FILE.glb|.gltf|.obj [...]: a mesh or an
 // object as glTF 2.0 or OBJ with a texture atlas of the regions it uses.
 int ComandoExport(const std::vector<std::string>& argumentos);
+
+// sheet NIVEL.tr4 --out SHEET.png [--columns N] [--tile PX]: every mesh
+// fitted in its tile on magenta, its index under it.
+int ComandoSheet(const std::vector<std::string>& argumentos);

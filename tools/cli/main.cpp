@@ -20,6 +20,7 @@ const Comando kComandos[] = {
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
      "[--pages whole] [--scale S] | NIVEL.tr4 --all --out CARPETA",
      ComandoExport},
+    {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]", ComandoSheet},
 };
 
 int Uso() {
