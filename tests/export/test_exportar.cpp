@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "DibujoGlb.h"
 #include "ayuda_export.h"
 #include "export/ArchivosExportados.h"
 #include "export/EscenaExportada.h"
@@ -138,6 +139,17 @@ TEST_F(Exportar, TriangulosPosicionesGiroYTexelesDelAtlas) {
           << "mesh " << m << (enteras ? " con páginas enteras" : "");
     }
   }
+}
+
+// Drawn from the file by another rasterizer, seen from glTF's front (+z),
+// the box shows the outside of its game -z face (rectangle 0, page 0), not
+// the inside of the far one (rectangle 1, page 1): positions and winding
+// agree.
+TEST_F(Exportar, DibujadaDesdeElArchivoMuestraLaCaraExterior) {
+  const Lienzo l = DibujarGlb(Glb(*nivel, NodosDeMesh(0)), 64);
+  const std::uint8_t* centro = &l.rgba[(32 * 64 + 32) * 4];
+  EXPECT_EQ(centro[0], 17) << "rojo de la página 0";
+  EXPECT_GT(l.pintados, 64 * 64 / 2);
 }
 
 TEST_F(Exportar, EscalaElegida) {
