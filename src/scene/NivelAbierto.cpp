@@ -11,22 +11,26 @@
 
 NivelAbierto::~NivelAbierto() { Cerrar(); }
 
-bool NivelAbierto::Abrir(const char* archivo, std::string* motivo) {
+bool NivelAbierto::Abrir(const char* ruta, std::string* motivo) {
   // Read into a record of its own: a refused file must leave the open level
   // exactly as it was.
   auto leido = std::make_unique<trNivel>();
-  if (!LeerNivel(archivo, leido.get(), motivo)) return false;
-  return Reemplazar(std::move(*leido));
+  if (!LeerNivel(ruta, leido.get(), motivo)) return false;
+  Reemplazar(std::move(*leido));
+  archivo = ruta;
+  return true;
 }
 
 bool NivelAbierto::AbrirMemoria(const std::uint8_t* datos, std::size_t longitud,
                                 std::string* motivo) {
   auto leido = std::make_unique<trNivel>();
   if (!LeerNivelMemoria(datos, longitud, leido.get(), motivo)) return false;
-  return Reemplazar(std::move(*leido));
+  Reemplazar(std::move(*leido));
+  archivo.clear();
+  return true;
 }
 
-bool NivelAbierto::Reemplazar(trNivel&& leido) {
+void NivelAbierto::Reemplazar(trNivel&& leido) {
   // The mesh data is counted in 16-bit words; LeerMeshes takes bytes.
   const auto longitud = static_cast<std::uint32_t>(2u * leido.palabrasMesh.size());
   Lista_Mesh* nueva = nullptr;
@@ -35,7 +39,6 @@ bool NivelAbierto::Reemplazar(trNivel&& leido) {
   Cerrar();
   nivel = std::move(leido);
   lista = nueva;
-  return true;
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
@@ -54,12 +57,13 @@ std::int32_t NivelAbierto::CantidadMeshes() const {
   return lista != nullptr ? lista->Cantidad() : 0;
 }
 
-bool NivelAbierto::ElegirMesh(std::int32_t indice, dxDevice8* dispositivo) {
+bool NivelAbierto::ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo) {
   trMesh* elegido = nullptr;
-  if (lista == nullptr || !lista->ObtenerMesh(indice, &elegido) || elegido == nullptr) return false;
+  if (lista == nullptr || !lista->ObtenerMesh(elegida, &elegido) || elegido == nullptr) return false;
   mesh = elegido;
+  indice = elegida;
   if (dispositivo != nullptr) SeleccionarMesh(*dispositivo, *elegido);
-  vista.buffer = lista->ObtenerBuffer(indice);
+  vista.buffer = lista->ObtenerBuffer(elegida);
   return true;
 }
 
@@ -74,6 +78,7 @@ void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {
 void NivelAbierto::Cerrar() {
   vista.buffer = nullptr;
   mesh = nullptr;
+  indice = -1;
   delete lista;
   lista = nullptr;
   delete paginas;

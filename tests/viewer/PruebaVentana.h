@@ -32,7 +32,7 @@
 // Starts each test from the program's start-up state, with the recording
 // implementation behind Direct3DCreate8 and the test seam for dialogs.
 class Ventana : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ReiniciarContexto();
     ReiniciarVista();

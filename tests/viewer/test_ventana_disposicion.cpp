@@ -23,6 +23,7 @@ const Componente kComponentes[] = {
     {"GroupBox2", "Form1Cliente", {640, 48, 257, 521}},
     {"ListBox4", "GroupBox2", {8, 24, 241, 225}},
     {"ListBox3", "GroupBox2", {8, 312, 241, 193}},
+    {"Label2", "Form1Cliente", {296, 504, 321, 56}},
 };
 
 TEST_F(Ventana, WindowHasItsCaptionOuterSizeAndPosition) {
@@ -68,7 +69,8 @@ TEST_F(Ventana, FileMenuHoldsOpenSourceSeparatorAndExit) {
   Crear();
   EXPECT_EQ(form->MainMenu1->objectName(), "MainMenu1");
   EXPECT_EQ(form->menuBar(), form->MainMenu1);
-  ASSERT_EQ(form->MainMenu1->actions().size(), 1);
+  // File first; the menus that follow it add to the design.
+  ASSERT_GE(form->MainMenu1->actions().size(), 1);
   EXPECT_EQ(form->MainMenu1->actions()[0], form->File1->menuAction());
   EXPECT_EQ(form->File1->objectName(), "File1");
   EXPECT_EQ(form->File1->title(), "File");
@@ -82,6 +84,23 @@ TEST_F(Ventana, FileMenuHoldsOpenSourceSeparatorAndExit) {
   EXPECT_EQ(acciones[2]->text(), "Exit");
   EXPECT_EQ(form->OpenDialog1->objectName(), "OpenDialog1");
   EXPECT_EQ(form->OpenDialog1->parent(), form.get());
+}
+
+TEST_F(Ventana, ViewMenuFollowsFileWithFitAndResetAndFileHasTheDesktopKeys) {
+  Crear();
+  const QList<QAction*> menus = form->MainMenu1->actions();
+  ASSERT_GE(menus.size(), 2);
+  EXPECT_EQ(menus[1], form->View1->menuAction());
+  EXPECT_EQ(form->View1->title(), "View");
+  const QList<QAction*> acciones = form->View1->actions();
+  ASSERT_GE(acciones.size(), 2);
+  EXPECT_EQ(acciones[0], form->Fit1);
+  EXPECT_EQ(acciones[0]->text(), "Fit");
+  EXPECT_EQ(acciones[0]->shortcut(), QKeySequence(Qt::Key_F));
+  EXPECT_EQ(acciones[1], form->ResetView1);
+  EXPECT_EQ(acciones[1]->text(), "Reset View");
+  EXPECT_EQ(form->Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(Ventana, FontsFollowTheDesign) {
