@@ -28,7 +28,9 @@ void OrdenarEstable(void* base, std::size_t n, std::size_t,
 
 namespace {
 
-constexpr int kLadoMaximo = 16384;
+// Real levels need at most 2048 x 2048 even with whole pages; the bound keeps
+// a hostile level from asking for more than 256 MB of atlas.
+constexpr int kLadoMaximo = 8192;
 
 // Packs `rects` into ancho x alto; true when every one found a place.
 bool Empaquetar(std::vector<stbrp_rect>& rects, int ancho, int alto) {
@@ -36,6 +38,13 @@ bool Empaquetar(std::vector<stbrp_rect>& rects, int ancho, int alto) {
   stbrp_context contexto;
   stbrp_init_target(&contexto, ancho, alto, nodos.data(), ancho);
   return stbrp_pack_rects(&contexto, rects.data(), static_cast<int>(rects.size())) == 1;
+}
+
+bool NoCaben(std::string* motivo) {
+  if (motivo)
+    *motivo = "las regiones de textura no caben en un atlas de " + std::to_string(kLadoMaximo) +
+              " x " + std::to_string(kLadoMaximo);
+  return false;
 }
 
 // Copies region `r` to (x, y) of `imagen` and repeats its edge texels
@@ -72,6 +81,7 @@ bool ConstruirAtlas(const trNivel& nivel, std::vector<RegionPagina> regiones, At
     rects[i].h = r.Alto() + 2 * kBordeAtlas;
     area += static_cast<long long>(rects[i].w) * rects[i].h;
   }
+  if (area > static_cast<long long>(kLadoMaximo) * kLadoMaximo) return NoCaben(motivo);
   Atlas nuevo;
   nuevo.regiones = std::move(regiones);
   if (nuevo.regiones.empty()) {
@@ -83,10 +93,7 @@ bool ConstruirAtlas(const trNivel& nivel, std::vector<RegionPagina> regiones, At
   int ancho = 1, alto = 1;
   while (static_cast<long long>(ancho) * alto < area) (ancho <= alto ? ancho : alto) *= 2;
   while (!Empaquetar(rects, ancho, alto)) {
-    if (ancho >= kLadoMaximo && alto >= kLadoMaximo) {
-      if (motivo) *motivo = "las regiones de textura no caben en un atlas de 16384 x 16384";
-      return false;
-    }
+    if (ancho >= kLadoMaximo && alto >= kLadoMaximo) return NoCaben(motivo);
     (ancho <= alto ? ancho : alto) *= 2;
   }
   nuevo.imagen.ancho = ancho;

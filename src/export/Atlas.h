@@ -43,6 +43,6 @@ struct Atlas {
 // borders, and copies their texels in, alpha included. The result depends on
 // the input alone, so the same regions always give the same bytes. Returns
 // false with a Spanish reason when a region is not on a readable page or the
-// regions do not fit in 16384 x 16384; an empty list gives an empty image.
+// regions do not fit in 8192 x 8192; an empty list gives an empty image.
 bool ConstruirAtlas(const trNivel& nivel, std::vector<RegionPagina> regiones, Atlas* atlas,
                     std::string* motivo);

@@ -194,6 +194,24 @@ TEST_F(Exportar, AtlasSoloConLasRegionesUsadasYSusBordes) {
   EXPECT_LT(e.atlas.imagen.ancho * e.atlas.imagen.alto, 256 * 256);
 }
 
+// Regions that no atlas of the largest size holds are refused before any
+// image is made; regions off the pages too.
+TEST(Atlas, RegionesQueNoCabenOQueNoEstan) {
+  trNivel nivel;
+  nivel.bloque1.assign(0x40000, 0);
+  std::vector<RegionPagina> muchas;
+  for (int i = 0; i < 56 * 56; ++i) muchas.push_back({0, 0, 0, 200 + i % 56, 200 + i / 56});
+  Atlas a;
+  std::string motivo;
+  EXPECT_FALSE(ConstruirAtlas(nivel, muchas, &a, &motivo));
+  EXPECT_NE(motivo.find("no caben"), std::string::npos) << motivo;
+  EXPECT_FALSE(ConstruirAtlas(nivel, {{1, 0, 0, 3, 3}}, &a, &motivo));
+  EXPECT_FALSE(ConstruirAtlas(nivel, {{0, 5, 0, 4, 3}}, &a, &motivo));
+  ASSERT_TRUE(ConstruirAtlas(nivel, {{0, 0, 0, 0, 0}}, &a, &motivo));
+  // One texel and its borders, 5 x 5: 8 x 4 has the area but not the height.
+  EXPECT_EQ(a.imagen.ancho * a.imagen.alto, 8 * 8);
+}
+
 TEST_F(Exportar, PaginasEnterasGuardanLaPaginaEntera) {
   OpcionesExportacion o;
   o.paginasEnteras = true;
