@@ -6,7 +6,9 @@
 // cross(b - a, c - a) points against the mesh's stored normals. The exported
 // space is the game's turned half a turn about x, (x, y, z) -> (x, -y, -z): a
 // rotation, so nothing is mirrored, and reversing each triangle's vertex
-// order makes the fronts counter-clockwise as glTF and OBJ expect.
+// order makes the fronts counter-clockwise as glTF and OBJ expect. The game's
+// forward (+z, where Lara looks at rest) becomes -z, so an object shows its
+// back to a glTF viewer's default front view (+z).
 #pragma once
 
 #include <array>

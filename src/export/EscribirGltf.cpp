@@ -2,6 +2,7 @@
 // every accessor's data (and, in a .glb, the atlas), and the GLB container.
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 
