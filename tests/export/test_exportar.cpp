@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "DibujoGlb.h"
 #include "ayuda_export.h"
@@ -397,6 +398,51 @@ TEST_F(Exportar, ObjLeidoPorTinyobjloader) {
     }
   }
   std::filesystem::remove_all(carpeta);
+}
+
+// OBJ has no tree: each node's triangles are written where the tree puts
+// them, the same places the glTF nodes give when another reader walks them.
+TEST_F(Exportar, ObjColocaLosNodosComoElArbolGltf) {
+  const double s = std::sqrt(0.5);
+  std::vector<NodoExportado> nodos(2);
+  nodos[0] = {"padre", -1, {1024, -2048, 512}, {0, s, 0, s}, 0};
+  nodos[1] = {"hijo", 0, {0, 0, 1024}, {s, 0, 0, s}, 0};
+  const auto obj = Archivos(*nivel, nodos, FormatoExportacion::Obj, "arbol.obj");
+  const std::string texto(obj[0].bytes.begin(), obj[0].bytes.end());
+  std::istringstream lineas(texto);
+  std::vector<std::array<double, 3>> v;
+  std::vector<std::array<int, 3>> caras;
+  for (std::string l; std::getline(lineas, l);) {
+    std::istringstream campos(l);
+    std::string tipo;
+    campos >> tipo;
+    if (tipo == "v") {
+      std::array<double, 3> p;
+      campos >> p[0] >> p[1] >> p[2];
+      v.push_back(p);
+    } else if (tipo == "f") {
+      std::array<int, 3> c;
+      for (int& i : c) {
+        std::string par;
+        campos >> par;
+        i = std::stoi(par.substr(0, par.find('/'))) - 1;
+      }
+      caras.push_back(c);
+    }
+  }
+  const auto mundo = TriangulosMundo(Glb(*nivel, nodos));
+  ASSERT_EQ(caras.size(), mundo.size());
+  // The glTF reader walks the children from the last root backwards; both
+  // hold the same set of triangles.
+  auto clave = [](std::array<std::array<double, 3>, 3> t) {
+    for (auto& p : t)
+      for (double& x : p) x = std::round(x * 1e5) / 1e5;
+    return t;
+  };
+  std::multiset<std::array<std::array<double, 3>, 3>> deGltf, deObj;
+  for (const auto& t : mundo) deGltf.insert(clave(t.p));
+  for (const auto& c : caras) deObj.insert(clave({v[c[0]], v[c[1]], v[c[2]]}));
+  EXPECT_TRUE(deGltf == deObj);
 }
 
 // Without chunk 1 the texels come from the 16-bit pages: 5 bits per colour
