@@ -39,6 +39,7 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
   Cerrar();
   nivel = std::move(leido);
   lista = nueva;
+  objetos = LeerObjetos(nivel, lista);
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
@@ -59,7 +60,8 @@ std::int32_t NivelAbierto::CantidadMeshes() const {
 
 bool NivelAbierto::ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo) {
   trMesh* elegido = nullptr;
-  if (lista == nullptr || !lista->ObtenerMesh(elegida, &elegido) || elegido == nullptr) return false;
+  if (lista == nullptr || !lista->ObtenerMesh(elegida, &elegido) || elegido == nullptr)
+    return false;
   mesh = elegido;
   indice = elegida;
   if (dispositivo != nullptr) SeleccionarMesh(*dispositivo, *elegido);
@@ -83,4 +85,5 @@ void NivelAbierto::Cerrar() {
   lista = nullptr;
   delete paginas;
   paginas = nullptr;
+  objetos = {};
 }

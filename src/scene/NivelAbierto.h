@@ -23,6 +23,7 @@
 #include <string>
 
 #include "level/trNivel.h"
+#include "level/trObjetos.h"
 #include "scene/Cuadro.h"
 
 class dxDevice8;
@@ -80,8 +81,9 @@ class NivelAbierto {
   Lista_Mesh* lista = nullptr;   // owned; null before the first open
   trTextura* paginas = nullptr;  // owned; null until pages are built
   trMesh* mesh = nullptr;        // the selected record, in `lista`; not owned
-  std::int32_t indice = -1;  // its index; -1 with nothing selected
-  std::string archivo;       // the path the open level was read from
+  std::int32_t indice = -1;      // its index; -1 with nothing selected
+  std::string archivo;           // the path the open level was read from
+  trObjetosNivel objetos;        // its moveables and statics, and each mesh's users
   VistaMesh vista;               // what every frame draws with
 
  private:

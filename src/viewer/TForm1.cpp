@@ -380,7 +380,11 @@ void TForm1::AbrirArchivo(const QString& archivo) {
   const int cantidad = CantidadMeshes();
   GroupBox1->setTitle(QStringLiteral("Meshes: %1").arg(cantidad));
   ListBox1->Limpiar();
-  for (int i = 0; i < cantidad; ++i) ListBox1->Agregar(QStringLiteral("Objeto:%1").arg(i));
+  for (int i = 0; i < cantidad; ++i) {
+    ListBox1->Agregar(QStringLiteral("Objeto:%1").arg(i));
+    // Who uses the mesh, where the pointer rests.
+    ListBox1->item(i)->setToolTip(QString::fromStdString(TextoUsosMesh(i)));
+  }
   ListBox1->PonerItemIndex(-1);
   // A new list starts at its top, with the keyboard in it.
   ListBox1->scrollToTop();

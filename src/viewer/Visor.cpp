@@ -68,6 +68,12 @@ void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX,
   VistaActual.escala = ratonD3D->Zoom();
 }
 
+std::string TextoUsosMesh(std::int32_t indice) {
+  const auto& usos = nivelAbierto.objetos.usos;
+  if (indice < 0 || static_cast<std::size_t>(indice) >= usos.size()) return TextoUsos({});
+  return TextoUsos(usos[static_cast<std::size_t>(indice)]);
+}
+
 std::vector<std::string> LineasInformacion() {
   std::vector<std::string> lineas;
   if (listaMeshes == nullptr) return lineas;
@@ -81,6 +87,7 @@ std::vector<std::string> LineasInformacion() {
     lineas.push_back("Mesh " + std::to_string(nivelAbierto.indice) + ": " +
                      std::to_string(std::max<int>(m.cantidadVertices, 0)) + " vértices, " +
                      std::to_string(caras) + " caras");
+    lineas.push_back(TextoUsosMesh(nivelAbierto.indice));
   }
   if (!nivelActual.advertencia.empty()) lineas.push_back(nivelActual.advertencia);
   return lineas;

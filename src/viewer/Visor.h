@@ -70,10 +70,14 @@ void ReiniciarNavegacion();
 // would (positive toward larger coordinates; zoom as a Ctrl-drag).
 void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
 
+// Who uses mesh `indice` of the open level, in Spanish: its first user and
+// how many more ("LARA_SKIN (8), pieza 4 de 15; y 2 usos más"), or "sin uso".
+std::string TextoUsosMesh(std::int32_t indice);
+
 // The information line, up to four lines, in Spanish: the open file's name
-// with its mesh and page counts, the selected mesh's index with its vertex
-// and face counts, and the reader's warning when there is one. Empty before
-// any level.
+// with its mesh and page counts; the selected mesh's index with its vertex
+// and face counts, and its users; the reader's warning when there is one.
+// Empty before any level.
 std::vector<std::string> LineasInformacion();
 
 // One frame: clear, the selected mesh with the current view, present.

@@ -131,15 +131,34 @@ TEST_F(Ventana, ANewListStartsAtItsTopWithTheKeyboardInIt) {
   EXPECT_EQ(form->focusWidget(), form->ListBox1);
 }
 
-TEST_F(Ventana, TheInformationLineNamesTheFileTheMeshAndTheWarning) {
+TEST_F(Ventana, TheInformationLineNamesTheFileTheMeshItsUsersAndTheWarning) {
   Crear();
   EXPECT_EQ(form->Label2->text(), "");
-  const std::string ruta = niveles.Guardar("info.tr4", NivelConCentros({{0, 0, 0}, {5, 5, 5}}));
+  // Two meshes; LARA_SKIN (8) and a second moveable both use mesh 1.
+  escritor::Nivel n = NivelConCentros({{0, 0, 0}, {5, 5, 5}});
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros({inicios[0], inicios[1]});
+  n.movibles = escritor::SeccionMovibles({{8, 2, 0, 0, 0, 0xFFFF}, {30, 1, 1, 0, 0, 0xFFFF}});
+  n.arbolesMesh = escritor::SeccionArboles({{}});
+  const std::string ruta = niveles.Guardar("info.tr4", n);
   AbrirYElegir(*this, ruta, 1);
   const QStringList lineas = form->Label2->text().split('\n');
-  ASSERT_EQ(lineas.size(), 2);
+  ASSERT_EQ(lineas.size(), 3);
   EXPECT_EQ(lineas[0], "info.tr4: 2 meshes, 2 páginas");
   EXPECT_EQ(lineas[1], "Mesh 1: 8 vértices, 6 caras");
+  EXPECT_EQ(lineas[2], "LARA_SKIN (8), pieza 2 de 2; y 1 uso más");
+  EXPECT_EQ(form->ListBox1->item(1)->toolTip(), lineas[2]);
+  EXPECT_EQ(form->ListBox1->item(0)->toolTip(), "LARA_SKIN (8), pieza 1 de 2");
+  // A tail that fits no layout the reader knows is read as far as it goes
+  // and said last.
+  escritor::Nivel cola = NivelConCentros({{0, 0, 0}});
+  cola.colaCruda = std::vector<std::uint8_t>{1, 2, 3};
+  AbrirYElegir(*this, niveles.Guardar("cola.tr4", cola), 0);
+  ASSERT_FALSE(nivelActual.advertencia.empty());
+  EXPECT_EQ(form->Label2->text().split('\n').back().toStdString().substr(0, 10),
+            nivelActual.advertencia.substr(0, 10));
+  AbrirYElegir(*this, ruta, 1);
   // A refused file leaves the line as it was.
   Abrir("/no/existe.tr4");
   EXPECT_EQ(form->Label2->text().split('\n'), lineas);
