@@ -35,8 +35,9 @@ class VisorSinPantalla {
   VisorSinPantalla& operator=(const VisorSinPantalla&) = delete;
 
   // Opens `archivo` into `nivel` and builds its pages (32 bits when the
-  // device supports them and `paginas16` is false, else 16) and buffers.
-  bool Abrir(const char* archivo, bool paginas16, std::string* motivo);
+  // device supports them and `paginas16` is false, else 16) and buffers,
+  // with the game's materials when `materiales` (alpha pages then).
+  bool Abrir(const char* archivo, bool paginas16, std::string* motivo, bool materiales = false);
 
   VentanaEGL& Ventana() { return *ventana_; }
   dxDevice8& Dispositivo() { return *dispositivo_; }

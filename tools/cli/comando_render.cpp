@@ -19,7 +19,7 @@ struct Opciones {
   std::optional<int> mesh;
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
-  bool bits16 = false, alambre = false, encuadrar = false;
+  bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
 };
 
 // Numbers are read the same way in every locale.
@@ -66,6 +66,8 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       o->encuadrar = true;
     } else if (x == "--wireframe") {
       o->alambre = true;
+    } else if (x == "--materials") {
+      o->materiales = true;
     } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
       o->nivel = x;
     } else {
@@ -91,7 +93,8 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   std::unique_ptr<VisorSinPantalla> visor = VisorSinPantalla::Crear(o.ancho, o.alto, &motivo);
   if (!visor) return Fallo(motivo);
   // The viewer's open and selection, then one of its frames.
-  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &motivo, o.materiales))
+    return Fallo(o.nivel + ": " + motivo);
   NivelAbierto& nivel = visor->nivel;
   nivel.vista = o.vista;
   if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
