@@ -2,13 +2,17 @@
 // the parsers behind the zlib chunks are reached even though random bytes
 // seldom make a valid stream:
 //   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes and
-//     LeerObjetos on the result);
+//     LeerObjetos on the result, and the export of every mesh and object
+//     into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
 
 #include <cstddef>
 #include <cstdint>
 
+#include "export/ArchivosExportados.h"
+#include "export/EscenaExportada.h"
+#include "export/ObjetosExportados.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
@@ -39,13 +43,47 @@ void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nive
   delete lista;
 }
 
+// Builds the export of `nodos` and its .glb and .obj bytes; a refusal is a
+// fine outcome, a crash or a read out of bounds is not.
+void Exportar(const trNivel& nivel, const Lista_Mesh& lista,
+              const std::vector<NodoExportado>& nodos) {
+  EscenaExportada escena;
+  std::vector<ArchivoExportado> archivos;
+  if (!ConstruirEscena(nivel, lista, nodos, {}, &escena, nullptr)) return;
+  ArchivosEscena(escena, FormatoExportacion::Glb, "f.glb", &archivos, nullptr);
+  ArchivosEscena(escena, FormatoExportacion::Obj, "f.obj", &archivos, nullptr);
+}
+
+// Every mesh as one root each in one scene, then every object.
+void ExportarTodo(const trNivel& nivel, const Lista_Mesh* lista) {
+  if (lista == nullptr) return;
+  std::vector<NodoExportado> meshes;
+  for (int i = 0; i < lista->Cantidad(); ++i) {
+    NodoExportado n;
+    n.mesh = i;
+    meshes.push_back(n);
+  }
+  Exportar(nivel, *lista, meshes);
+  const trObjetosNivel objetos = LeerObjetos(nivel, lista);
+  std::vector<NodoExportado> nodos;
+  for (const trObjetoMovible& m : objetos.movibles)
+    if (NodosDeMovible(nivel, m, &nodos, nullptr)) Exportar(nivel, *lista, nodos);
+  for (const trObjetoEstatico& e : objetos.estaticos)
+    if (NodosDeEstatico(e, &nodos, nullptr)) Exportar(nivel, *lista, nodos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   {
     trNivel nivel;
-    if (LeerNivelMemoria(datos, tamano, &nivel))
+    if (LeerNivelMemoria(datos, tamano, &nivel)) {
       RecorrerMeshes(nivel.palabrasMesh.data(), 2 * nivel.palabrasMesh.size(), &nivel);
+      Lista_Mesh* lista = nullptr;
+      LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &lista);
+      ExportarTodo(nivel, lista);
+      delete lista;
+    }
   }
   if (tamano <= UINT32_MAX) {
     trNivel nivel;

@@ -3,7 +3,8 @@
 # libFuzzer, ASan + UBSan), writes each target's seed corpus from the test
 # fixtures and runs TARGET, or both targets splitting the time when none is
 # named:
-#   fuzz_nivel            the level reader (file, data block, mesh data)
+#   fuzz_nivel            the level reader (file, data block, mesh data) and
+#                         the export of every mesh and object
 #   fuzz_nivel_completo   the whole open path: reader, mesh list, objects,
 #                         pages, conversion, a frame on the recording
 #                         Direct3D implementation

@@ -31,3 +31,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Khronos glTF validator (npm package gltf-validator) for the export
+# tests, at the version the lock file pins, into tools/gltf/node_modules;
+# skipped when that version is already there.
+if command -v npm >/dev/null; then
+  (
+    cd "$(dirname "$0")/../tools/gltf"
+    pedida=$(node -p "require('./package-lock.json').packages['node_modules/gltf-validator'].version")
+    instalada=$(node -p "try { require('./node_modules/gltf-validator/package.json').version } catch { '' }")
+    if [ "$pedida" != "$instalada" ]; then
+      npm ci --no-audit --no-fund --loglevel=error
+    fi
+  )
+fi

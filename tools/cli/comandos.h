@@ -24,3 +24,14 @@ int ComandoInfo(const std::vector<std::string>& argumentos);
 // render NIVEL.tr4 --mesh N --out FILE.png [...]: one frame of mesh N drawn
 // as the viewer draws it, written as PNG.
 int ComandoRender(const std::vector<std::string>& argumentos);
+
+// export NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out
+// FILE.glb|.gltf|.obj [...]: a mesh or an object as glTF 2.0 or OBJ with a
+// texture atlas of the regions it uses. --all --out DIR: one .glb per
+// moveable and static; exit 2 when any of them could not be placed (the
+// others are written).
+int ComandoExport(const std::vector<std::string>& argumentos);
+
+// sheet NIVEL.tr4 --out SHEET.png [--columns N] [--tile PX]: every mesh
+// fitted in its tile on magenta, its index under it.
+int ComandoSheet(const std::vector<std::string>& argumentos);

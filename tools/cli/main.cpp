@@ -16,6 +16,11 @@ const Comando kComandos[] = {
      "NIVEL.tr4 --mesh N --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
      "[--pan X Y] [--16bit] [--wireframe] [--materials]",
      ComandoRender},
+    {"export",
+     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
+     "[--pages whole] [--scale S] | NIVEL.tr4 --all --out CARPETA",
+     ComandoExport},
+    {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]", ComandoSheet},
 };
 
 int Uso() {

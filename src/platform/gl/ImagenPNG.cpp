@@ -22,3 +22,30 @@ bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_
   png_image_free(&imagen);
   return bien;
 }
+
+bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std::uint8_t>* png,
+                  std::string* motivo) {
+  if (ancho <= 0 || alto <= 0 || rgba == nullptr) {
+    if (motivo != nullptr) *motivo = "empty image";
+    return false;
+  }
+  png_image imagen;
+  std::memset(&imagen, 0, sizeof imagen);
+  imagen.version = PNG_IMAGE_VERSION;
+  imagen.width = static_cast<png_uint_32>(ancho);
+  imagen.height = static_cast<png_uint_32>(alto);
+  imagen.format = PNG_FORMAT_RGBA;
+  // First the size, then the bytes.
+  png_alloc_size_t tamano = 0;
+  bool bien =
+      png_image_write_to_memory(&imagen, nullptr, &tamano, 0, rgba, ancho * 4, nullptr) != 0;
+  if (bien) {
+    png->resize(tamano);
+    bien =
+        png_image_write_to_memory(&imagen, png->data(), &tamano, 0, rgba, ancho * 4, nullptr) != 0;
+    png->resize(tamano);
+  }
+  if (!bien && motivo != nullptr) *motivo = imagen.message;
+  png_image_free(&imagen);
+  return bien;
+}

@@ -1,0 +1,73 @@
+#include "export/ArchivosExportados.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "export/Escritores.h"
+
+namespace {
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& ruta) {
+  const auto barra = ruta.find_last_of('/');
+  const auto punto = ruta.find_last_of('.');
+  if (punto == std::string::npos || (barra != std::string::npos && punto < barra)) return {};
+  return Minusculas(ruta.substr(punto));
+}
+
+}  // namespace
+
+std::string NombreMaterial(const ClaveMaterial& clave) {
+  static const char* const kModos[] = {"opaco", "recorte", "aditivo"};
+  std::string nombre = kModos[static_cast<int>(ModoDeMaterial(clave))];
+  nombre += "-a" + std::to_string(clave.atributo);
+  if (clave.aditivo) nombre += "-efecto";
+  if (clave.dobleCara) nombre += "-doble";
+  return nombre;
+}
+
+bool FormatoDeRuta(const std::string& ruta, FormatoExportacion* formato) {
+  const std::string e = Extension(ruta);
+  if (e == ".glb")
+    *formato = FormatoExportacion::Glb;
+  else if (e == ".gltf")
+    *formato = FormatoExportacion::Gltf;
+  else if (e == ".obj")
+    *formato = FormatoExportacion::Obj;
+  else
+    return false;
+  return true;
+}
+
+bool ArchivosEscena(const EscenaExportada& escena, FormatoExportacion formato,
+                    const std::string& nombre, std::vector<ArchivoExportado>* archivos,
+                    std::string* motivo) {
+  const auto punto = nombre.find_last_of('.');
+  const std::string stem = punto == std::string::npos ? nombre : nombre.substr(0, punto);
+  archivos->clear();
+  if (formato == FormatoExportacion::Obj)
+    return ArchivosObj(escena, nombre, stem, archivos, motivo);
+  return ArchivosGltf(escena, formato == FormatoExportacion::Glb, nombre, stem, archivos, motivo);
+}
+
+bool GuardarArchivos(const std::string& carpeta, const std::vector<ArchivoExportado>& archivos,
+                     std::string* motivo) {
+  for (const ArchivoExportado& a : archivos) {
+    const bool separada = carpeta.empty() || carpeta.back() == '/';
+    const std::string ruta = separada ? carpeta + a.nombre : carpeta + "/" + a.nombre;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ruta.c_str(), "wb"), std::fclose);
+    bool bien =
+        f != nullptr && std::fwrite(a.bytes.data(), 1, a.bytes.size(), f.get()) == a.bytes.size();
+    if (f) bien = std::fclose(f.release()) == 0 && bien;
+    if (!bien) {
+      if (motivo) *motivo = "no se puede escribir " + ruta;
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,111 @@
+// What an export holds, ready for a file writer: nodes, triangle meshes
+// split by material, the materials and the atlas, already in the exported
+// space (right-handed, y up, counter-clockwise front faces, scaled).
+//
+// The game's space is right-handed with y down; its front faces wind so that
+// cross(b - a, c - a) points against the mesh's stored normals. The exported
+// space is the game's turned half a turn about x, (x, y, z) -> (x, -y, -z): a
+// rotation, so nothing is mirrored, and reversing each triangle's vertex
+// order makes the fronts counter-clockwise as glTF and OBJ expect. The game's
+// forward (+z, where Lara looks at rest) becomes -z, so an object shows its
+// back to a glTF viewer's default front view (+z).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/Atlas.h"
+
+class Lista_Mesh;
+struct trNivel;
+
+// One game unit in exported units (metres in glTF). 1/1024 makes a 1024-unit
+// floor square exactly one unit, so exports line up on a unit grid and the
+// level editor's 256-unit steps are quarters; being a power of two, every
+// 16-bit coordinate scales without rounding.
+constexpr double kEscalaExportacion = 1.0 / 1024.0;
+
+struct OpcionesExportacion {
+  double escala = kEscalaExportacion;
+  // The whole 256 x 256 page for every page a face uses, instead of the
+  // corners' bounding box.
+  bool paginasEnteras = false;
+};
+
+// A node to export, in the game's space and units: its mesh placed by a
+// translation and a rotation relative to its parent.
+struct NodoExportado {
+  std::string nombre;
+  int padre = -1;  // an earlier node of the same list, or -1 for a root
+  std::array<double, 3> traslacion{0, 0, 0};
+  std::array<double, 4> rotacion{0, 0, 0, 1};  // unit quaternion x, y, z, w
+  int mesh = -1;                               // index in the mesh list, or -1 for none
+};
+
+// How a face's texture blends: from the object texture's attribute (0
+// opaque, 1 alpha-tested, 2 additive) and bit 0 of the face's effects
+// (additive); with bit 15 of the face's texture word (double-sided).
+struct ClaveMaterial {
+  std::uint16_t atributo = 0;
+  bool aditivo = false;
+  bool dobleCara = false;
+  auto operator<=>(const ClaveMaterial&) const = default;
+};
+
+enum class ModoAlfa { Opaco, Recorte, Mezcla };
+
+// Opaque for attribute 0 and any unknown one, cut-out for 1, blended
+// (additively) for 2 or for additive faces.
+ModoAlfa ModoDeMaterial(const ClaveMaterial& clave);
+
+// Triangles of one material: positions (x, y, z) and atlas coordinates (u, v)
+// per vertex, three indices per triangle, counter-clockwise fronts.
+struct PrimitivaExportada {
+  int material = 0;
+  std::vector<float> posiciones;
+  std::vector<float> uv;
+  std::vector<std::uint32_t> indices;
+};
+
+struct MallaExportada {
+  int mesh = 0;  // index in the level's mesh list
+  std::vector<PrimitivaExportada> primitivas;
+};
+
+struct NodoEscena {
+  std::string nombre;
+  int padre = -1;
+  std::array<float, 3> traslacion{0, 0, 0};
+  std::array<float, 4> rotacion{0, 0, 0, 1};
+  int malla = -1;  // index in EscenaExportada::mallas, -1 for none
+};
+
+struct EscenaExportada {
+  std::vector<NodoEscena> nodos;  // parents before children
+  std::vector<MallaExportada> mallas;
+  std::vector<ClaveMaterial> materiales;
+  Atlas atlas;
+  std::int64_t triangulos = 0;
+  // Faces left out: a vertex index not below the mesh's vertex count, an
+  // object-texture index (low 15 bits) not below the number of object
+  // textures, or a page the level cannot give texels for.
+  std::int64_t carasOmitidas = 0;
+};
+
+// Builds the export of `nodos` (parents before children) from the meshes of
+// `lista` and the object textures and pages of `nivel`. A mesh used by
+// several nodes is built once. Materials, regions and vertices are numbered
+// in the order of first use, so the same input always gives the same scene.
+// Returns false with a Spanish reason when a node names a mesh the list does
+// not have, a parent that is not an earlier node, or the atlas cannot be
+// built; faces the level cannot back are left out and counted, never read
+// out of bounds. Safe on any level LeerNivel accepted.
+bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
+                     EscenaExportada* escena, std::string* motivo);
+
+// The matrix (column-major 4 x 4, as glTF) that places node `i` of `escena`
+// in the exported space: its parents' placements, then its own.
+std::array<double, 16> MatrizMundo(const EscenaExportada& escena, int i);

@@ -1,0 +1,31 @@
+// One call from a level to files on disk: what the CLI and the viewer use,
+// so that both write the same bytes for the same request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/EscenaExportada.h"
+
+class Lista_Mesh;
+struct trNivel;
+
+// What an export did, for the caller to report.
+struct ResumenExportacion {
+  std::int64_t triangulos = 0;
+  std::int64_t carasOmitidas = 0;
+  std::vector<std::string> archivos;  // paths written, the requested one first
+};
+
+// The node list of one mesh on its own: a root named "mesh-N", unmoved.
+std::vector<NodoExportado> NodosDeMesh(int indice);
+
+// Builds the export of `nodos` (ConstruirEscena) and writes it to `ruta`, in
+// the format its extension names (FormatoDeRuta), with its companion files
+// beside it. Returns false with a Spanish reason, writing nothing, for an
+// unknown extension or a scene that cannot be built; false with a reason
+// when a file cannot be written (files written before stay).
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
+                     const std::string& ruta, ResumenExportacion* resumen, std::string* motivo);

@@ -1,0 +1,81 @@
+#include "export/ObjetosExportados.h"
+
+#include <cctype>
+
+#include "export/CuadroReposo.h"
+
+namespace {
+
+constexpr std::uint16_t kSinAnimacion = 0xFFFF;
+
+}  // namespace
+
+bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
+                    std::vector<NodoExportado>* nodos, std::string* motivo) {
+  const int piezas = movible.cantidadMeshes;
+  const std::string nombre = movible.nombre + " (" + std::to_string(movible.id) + ")";
+  if (piezas == 0 || static_cast<int>(movible.meshes.size()) != piezas) {
+    if (motivo) *motivo = "el movible " + nombre + " no tiene piezas que exportar";
+    return false;
+  }
+  if (!movible.arbolEntero || static_cast<int>(movible.nodos.size()) != piezas - 1) {
+    if (motivo) *motivo = "el árbol de meshes del movible " + nombre + " sale de su sección";
+    return false;
+  }
+  CuadroReposo cuadro;
+  if (movible.animacion != kSinAnimacion &&
+      !LeerCuadroReposo(nivel.cuadros, movible.desplazamientoCuadro, piezas, &cuadro, motivo)) {
+    if (motivo) *motivo = "movible " + nombre + ": " + *motivo;
+    return false;
+  }
+  std::vector<NodoExportado> nuevos(piezas);
+  std::vector<int> pila;
+  int padre = 0;
+  for (int k = 0; k < piezas; ++k) {
+    NodoExportado& n = nuevos[k];
+    n.nombre = movible.nombre + "-" + std::to_string(k);
+    n.mesh = movible.meshes[k];
+    if (!cuadro.rotaciones.empty()) n.rotacion = cuadro.rotaciones[k];
+    if (k == 0) {
+      n.traslacion = {static_cast<double>(cuadro.desplazamiento[0]),
+                      static_cast<double>(cuadro.desplazamiento[1]),
+                      static_cast<double>(cuadro.desplazamiento[2])};
+      continue;
+    }
+    const trNodoArbol& a = movible.nodos[k - 1];
+    if (a.Saca() && !pila.empty()) {
+      padre = pila.back();
+      pila.pop_back();
+    }
+    if (a.Empuja()) pila.push_back(padre);
+    n.padre = padre;
+    n.traslacion = {static_cast<double>(a.dx), static_cast<double>(a.dy),
+                    static_cast<double>(a.dz)};
+    padre = k;
+  }
+  *nodos = std::move(nuevos);
+  return true;
+}
+
+bool NodosDeEstatico(const trObjetoEstatico& estatico, std::vector<NodoExportado>* nodos,
+                     std::string* motivo) {
+  if (estatico.mesh < 0) {
+    if (motivo)
+      *motivo = "el mesh del estático " + estatico.nombre + " (" + std::to_string(estatico.id) +
+                ") no está en el nivel";
+    return false;
+  }
+  NodoExportado n;
+  n.nombre = estatico.nombre;
+  n.mesh = estatico.mesh;
+  *nodos = {n};
+  return true;
+}
+
+std::string NombreArchivoObjeto(trTipoObjeto tipo, std::uint32_t id, const std::string& nombre) {
+  std::string limpio = nombre;
+  for (char& c : limpio)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return std::string(tipo == trTipoObjeto::Movible ? "moveable-" : "static-") + std::to_string(id) +
+         "-" + limpio + ".glb";
+}

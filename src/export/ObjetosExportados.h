@@ -1,0 +1,35 @@
+// The node lists of a level's objects, for ExportarArchivo: a moveable as
+// its mesh tree at rest pose, a static as its one mesh.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/EscenaExportada.h"
+#include "level/trObjetos.h"
+
+// One node per piece of `movible`, named "NAME-k" for piece k, piece 0 the
+// root and every other piece a child of the one its tree node says: the
+// parent is the previous piece, or the one taken off the stack when the
+// node's pop bit is set; the push bit puts the parent on the stack (pop
+// first when both are set; a pop from an empty stack keeps the previous
+// piece). Each piece sits at its node's (dx, dy, dz) from its parent; the
+// root at the rest frame's offset. Each piece turns by its angle set of the
+// rest frame, the first frame at the moveable's frame offset
+// (LeerCuadroReposo); a moveable with no animation (0xFFFF) has neither
+// offset nor turns. A piece whose mesh did not resolve keeps its node,
+// without a mesh. Returns false with a Spanish reason when the moveable has
+// no pieces, its tree did not resolve whole, or its rest frame runs past the
+// level's frame words.
+bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
+                    std::vector<NodoExportado>* nodos, std::string* motivo);
+
+// The static's mesh as one root node named after it. False with a reason
+// when its mesh did not resolve.
+bool NodosDeEstatico(const trObjetoEstatico& estatico, std::vector<NodoExportado>* nodos,
+                     std::string* motivo);
+
+// The file name `--all` gives an object: "moveable-ID-NAME.glb" or
+// "static-ID-NAME.glb", with any character of the name outside letters,
+// digits, '-' and '_' replaced by '_'.
+std::string NombreArchivoObjeto(trTipoObjeto tipo, std::uint32_t id, const std::string& nombre);

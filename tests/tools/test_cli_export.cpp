@@ -1,0 +1,162 @@
+// varidazir-cli export, run as a program on a generated level: what it
+// writes, what it refuses, and that it writes what the library builds.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+#include "ejecutar.h"
+#include "level/EscritorTr4.h"
+
+namespace {
+using testing::HasSubstr;
+
+std::string Carpeta() {
+  const std::string c = testing::TempDir() + "/cli_export_" + std::to_string(::getpid());
+  std::filesystem::create_directories(c);
+  return c;
+}
+
+std::string NivelGuardado(const std::string& carpeta) {
+  const std::string ruta = carpeta + "/pequeno.tr4";
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(escritor::NivelPequeno())));
+  return ruta;
+}
+
+// NivelPequeno with LARA_SKIN (id 8), pieces mesh 1 and mesh 2 (pointers 1
+// and 2), piece 1 at (0, -300, 0) from piece 0; its rest frame puts piece 0
+// at (0, -100, 0) turned a quarter about y. And static PLANT3 (id 3) of
+// mesh 0.
+std::string NivelConObjetos(const std::string& carpeta) {
+  escritor::Nivel n = escritor::NivelPequeno();
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros(inicios);
+  n.movibles = escritor::SeccionMovibles({{8, 2, 1, 0, 0, 0}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 0, -300, 0}});
+  const std::vector<std::uint16_t> cuadro = {
+      0, 0, 0, 0, 0, 0, 0, static_cast<std::uint16_t>(-100), 0, 0x8000 | 1024, 0, 0};
+  n.cuadros.cantidad = static_cast<std::uint32_t>(cuadro.size());
+  n.cuadros.bytes.clear();
+  for (std::uint16_t w : cuadro)
+    n.cuadros.bytes.insert(n.cuadros.bytes.end(),
+                           {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
+  n.meshesEstaticos = escritor::SeccionEstaticos({{3, 0, {}, {}, 0}});
+  const std::string ruta = carpeta + "/objetos.tr4";
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(n)));
+  return ruta;
+}
+
+// The JSON chunk of a .glb file.
+nlohmann::json JsonGlb(const std::vector<char>& b) {
+  if (b.size() < 20) return {};
+  std::uint32_t largo;
+  std::memcpy(&largo, b.data() + 12, 4);
+  return nlohmann::json::parse(b.begin() + 20, b.begin() + 20 + largo);
+}
+
+std::vector<char> Bytes(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(CliExport, EscribeCadaFormatoConSusArchivos) {
+  const std::string c = Carpeta();
+  const std::string nivel = NivelGuardado(c);
+  struct Caso {
+    const char* salida;
+    std::vector<const char*> archivos;
+  };
+  const Caso casos[] = {{"m.glb", {"m.glb"}},
+                        {"m.gltf", {"m.gltf", "m.bin", "m.png"}},
+                        {"m.obj", {"m.obj", "m.mtl", "m.png"}}};
+  for (const Caso& caso : casos) {
+    const ResultadoCli r =
+        EjecutarCli("export '" + nivel + "' --mesh 2 --out '" + c + "/" + caso.salida + "'");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    std::string lista;
+    for (const char* a : caso.archivos) lista += c + "/" + a + "\n";
+    EXPECT_EQ(r.salida, lista);
+    for (const char* a : caso.archivos) EXPECT_GT(Bytes(c + "/" + a).size(), 0u) << a;
+  }
+  // Twice the same request, the same bytes; whole pages make another file.
+  EjecutarCli("export '" + nivel + "' --mesh 2 --out '" + c + "/otra.glb'");
+  EXPECT_EQ(Bytes(c + "/m.glb"), Bytes(c + "/otra.glb"));
+  EXPECT_EQ(EjecutarCli("export '" + nivel + "' --mesh 2 --pages whole --scale 1 --out '" + c +
+                        "/entera.glb'")
+                .codigo,
+            0);
+  EXPECT_NE(Bytes(c + "/m.glb"), Bytes(c + "/entera.glb"));
+  std::filesystem::remove_all(c);
+}
+
+TEST(CliExport, MovibleEnReposoYEstatico) {
+  const std::string c = Carpeta();
+  const std::string nivel = NivelConObjetos(c);
+  ResultadoCli r = EjecutarCli("export '" + nivel + "' --moveable 8 --out '" + c + "/lara.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const nlohmann::json doc = JsonGlb(Bytes(c + "/lara.glb"));
+  ASSERT_EQ(doc["nodes"].size(), 2u);
+  EXPECT_EQ(doc["nodes"][0]["name"], "LARA_SKIN-0");
+  EXPECT_EQ(doc["nodes"][0]["children"], nlohmann::json::parse("[1]"));
+  // Game (0, -100, 0) and (0, -300, 0) at 1/1024, y turned up.
+  EXPECT_EQ(doc["nodes"][0]["translation"], nlohmann::json::parse("[0.0, 0.09765625, 0.0]"));
+  EXPECT_EQ(doc["nodes"][1]["translation"], nlohmann::json::parse("[0.0, 0.29296875, 0.0]"));
+  // A quarter turn about the game's y is one about glTF's -y.
+  EXPECT_NEAR(doc["nodes"][0]["rotation"][1].get<double>(), -std::sqrt(0.5), 1e-6);
+  EXPECT_FALSE(doc["nodes"][1].contains("rotation"));
+  EXPECT_EQ(doc["meshes"].size(), 2u);
+
+  r = EjecutarCli("export '" + nivel + "' --static 3 --out '" + c + "/planta.obj'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_EQ(r.salida, c + "/planta.obj\n" + c + "/planta.mtl\n" + c + "/planta.png\n");
+
+  r = EjecutarCli("export '" + nivel + "' --all --out '" + c + "/todos'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_EQ(r.salida, c + "/todos/moveable-8-LARA_SKIN.glb\n" + c + "/todos/static-3-PLANT3.glb\n");
+  EXPECT_EQ(Bytes(c + "/todos/moveable-8-LARA_SKIN.glb"), Bytes(c + "/lara.glb"));
+
+  for (const char* pedido : {"--moveable 9", "--static 4"}) {
+    r = EjecutarCli("export '" + nivel + "' " + pedido + " --out '" + c + "/x.glb'");
+    EXPECT_EQ(r.codigo, 2) << pedido;
+    EXPECT_THAT(r.errores, HasSubstr(std::string("con id ") + (pedido + std::strlen(pedido) - 1)));
+  }
+  std::filesystem::remove_all(c);
+}
+
+TEST(CliExport, RechazaLoQueNoPuedeHacer) {
+  const std::string c = Carpeta();
+  const std::string nivel = NivelGuardado(c);
+  struct Caso {
+    std::string argumentos, motivo;
+  };
+  const Caso casos[] = {
+      {"'" + nivel + "' --mesh 3 --out '" + c + "/x.glb'", "no hay mesh 3 (el nivel tiene 3)"},
+      {"'" + nivel + "' --mesh 0 --out '" + c + "/x.fbx'", ".glb, .gltf u .obj"},
+      {"'" + nivel + "' --mesh 0 --pages some --out '" + c + "/x.glb'", "--pages"},
+      {"'" + nivel + "' --mesh 0 --scale 0 --out '" + c + "/x.glb'", "escala"},
+      {"'" + nivel + "' --out '" + c + "/x.glb'", "faltan"},
+      {"'" + nivel + "' --mesh 0 --moveable 0 --out '" + c + "/x.glb'", "faltan"},
+      {"'" + c + "/no-existe.tr4' --mesh 0 --out '" + c + "/x.glb'", "no-existe.tr4"},
+  };
+  for (const Caso& caso : casos) {
+    const ResultadoCli r = EjecutarCli("export " + caso.argumentos);
+    EXPECT_EQ(r.codigo, 2) << caso.argumentos;
+    EXPECT_THAT(r.errores, HasSubstr(caso.motivo)) << caso.argumentos;
+    EXPECT_EQ(r.salida, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(c + "/x.glb"));
+  std::filesystem::remove_all(c);
+}
+
+}  // namespace

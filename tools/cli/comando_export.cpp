@@ -1,0 +1,167 @@
+// varidazir-cli export: a mesh or an object of a level to glTF 2.0 or OBJ,
+// with a texture atlas of only the regions its faces use; or every object
+// of a level, one .glb each.
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comandos.h"
+#include "export/Exportar.h"
+#include "export/ObjetosExportados.h"
+#include "level/trObjetos.h"
+#include "scene/NivelAbierto.h"
+
+namespace {
+
+struct Opciones {
+  std::string nivel, salida;
+  std::optional<int> mesh;
+  std::optional<std::uint32_t> movible, estatico;
+  bool todos = false;
+  OpcionesExportacion exportacion;
+};
+
+// Numbers are read the same way in every locale.
+template <typename T>
+bool Numero(const std::string& texto, T* valor) {
+  const char* fin = texto.data() + texto.size();
+  auto [p, error] = std::from_chars(texto.data(), fin, *valor);
+  return error == std::errc() && p == fin;
+}
+
+// Returns an error text, empty when every argument was understood.
+std::string Leer(const std::vector<std::string>& a, Opciones* o) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::string& x = a[i];
+    const bool conValor = i + 1 < a.size();
+    if (x == "--mesh" && conValor) {
+      int m;
+      if (!Numero(a[++i], &m)) return "índice de mesh no válido: " + a[i];
+      o->mesh = m;
+    } else if ((x == "--moveable" || x == "--static") && conValor) {
+      std::uint32_t id;
+      if (!Numero(a[++i], &id)) return "identificador no válido: " + a[i];
+      (x == "--moveable" ? o->movible : o->estatico) = id;
+    } else if (x == "--all") {
+      o->todos = true;
+    } else if (x == "--out" && conValor) {
+      o->salida = a[++i];
+    } else if (x == "--pages" && conValor) {
+      if (a[++i] != "whole") return "--pages solo admite whole: " + a[i];
+      o->exportacion.paginasEnteras = true;
+    } else if (x == "--scale" && conValor) {
+      double s;
+      if (!Numero(a[++i], &s) || !(s > 0)) return "escala no válida: " + a[i];
+      o->exportacion.escala = s;
+    } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
+      o->nivel = x;
+    } else {
+      return "argumento no reconocido: " + x;
+    }
+  }
+  const int elegidos =
+      o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() + o->todos;
+  if (o->nivel.empty() || elegidos != 1 || o->salida.empty())
+    return "faltan NIVEL, una de --mesh, --moveable, --static o --all, y --out";
+  return {};
+}
+
+int Fallo(const std::string& texto) {
+  std::fprintf(stderr, "varidazir-cli export: %s\n", texto.c_str());
+  return kSalidaFallo;
+}
+
+void AvisarOmitidas(const ResumenExportacion& r) {
+  if (r.carasOmitidas > 0)
+    std::fprintf(stderr,
+                 "varidazir-cli export: aviso: %lld caras omitidas por índices fuera de rango\n",
+                 static_cast<long long>(r.carasOmitidas));
+}
+
+// The node list the request names; false with the reason for an unknown
+// mesh or id, or an object that cannot be placed.
+bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos,
+           std::vector<NodoExportado>* nodos, std::string* motivo) {
+  // An unknown mesh is refused when the scene is built.
+  if (o.mesh) {
+    *nodos = NodosDeMesh(*o.mesh);
+    return true;
+  }
+  if (o.movible) {
+    for (const trObjetoMovible& m : objetos.movibles)
+      if (m.id == *o.movible) return NodosDeMovible(abierto.nivel, m, nodos, motivo);
+    *motivo = "no hay movible con id " + std::to_string(*o.movible);
+    return false;
+  }
+  for (const trObjetoEstatico& e : objetos.estaticos)
+    if (e.id == *o.estatico) return NodosDeEstatico(e, nodos, motivo);
+  *motivo = "no hay estático con id " + std::to_string(*o.estatico);
+  return false;
+}
+
+// --all: one .glb per moveable and static into the folder `o.salida`. An
+// object that cannot be placed is reported and skipped; the exit code says
+// whether any was.
+int Todos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos) {
+  std::error_code error;
+  std::filesystem::create_directories(o.salida, error);
+  if (!std::filesystem::is_directory(o.salida)) return Fallo(o.salida + ": no es una carpeta");
+  int fallidos = 0;
+  auto exportar = [&](trTipoObjeto tipo, std::uint32_t id, const std::string& nombre, bool colocado,
+                      const std::vector<NodoExportado>& nodos, const std::string& motivoNodos) {
+    std::string motivo = motivoNodos;
+    ResumenExportacion r;
+    const std::string ruta = o.salida + "/" + NombreArchivoObjeto(tipo, id, nombre);
+    if (colocado &&
+        ExportarArchivo(abierto.nivel, *abierto.lista, nodos, o.exportacion, ruta, &r, &motivo)) {
+      AvisarOmitidas(r);
+      std::printf("%s\n", ruta.c_str());
+    } else {
+      std::fprintf(stderr, "varidazir-cli export: %s\n", motivo.c_str());
+      ++fallidos;
+    }
+  };
+  for (const trObjetoMovible& m : objetos.movibles) {
+    std::vector<NodoExportado> nodos;
+    std::string motivo;
+    const bool bien = NodosDeMovible(abierto.nivel, m, &nodos, &motivo);
+    exportar(trTipoObjeto::Movible, m.id, m.nombre, bien, nodos, motivo);
+  }
+  for (const trObjetoEstatico& e : objetos.estaticos) {
+    std::vector<NodoExportado> nodos;
+    std::string motivo;
+    const bool bien = NodosDeEstatico(e, &nodos, &motivo);
+    exportar(trTipoObjeto::Estatico, e.id, e.nombre, bien, nodos, motivo);
+  }
+  return fallidos == 0 ? kSalidaBien : kSalidaFallo;
+}
+
+}  // namespace
+
+int ComandoExport(const std::vector<std::string>& argumentos) {
+  Opciones o;
+  if (std::string error = Leer(argumentos, &o); !error.empty()) return Fallo(error);
+
+  // The viewer's open, without pages or buffers: the export reads the
+  // records and the page bytes.
+  auto abierto = std::make_unique<NivelAbierto>();
+  std::string motivo;
+  if (!abierto->Abrir(o.nivel.c_str(), &motivo)) return Fallo(o.nivel + ": " + motivo);
+  const trObjetosNivel objetos = LeerObjetos(abierto->nivel, abierto->lista);
+  if (o.todos) return Todos(o, *abierto, objetos);
+
+  std::vector<NodoExportado> nodos;
+  if (!Nodos(o, *abierto, objetos, &nodos, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  ResumenExportacion resumen;
+  if (!ExportarArchivo(abierto->nivel, *abierto->lista, nodos, o.exportacion, o.salida, &resumen,
+                       &motivo))
+    return Fallo(o.nivel + ": " + motivo);
+  AvisarOmitidas(resumen);
+  for (const std::string& a : resumen.archivos) std::printf("%s\n", a.c_str());
+  return kSalidaBien;
+}
