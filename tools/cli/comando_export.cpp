@@ -152,7 +152,7 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
   auto abierto = std::make_unique<NivelAbierto>();
   std::string motivo;
   if (!abierto->Abrir(o.nivel.c_str(), &motivo)) return Fallo(o.nivel + ": " + motivo);
-  const trObjetosNivel objetos = LeerObjetos(abierto->nivel, abierto->lista);
+  const trObjetosNivel& objetos = abierto->objetos;
   if (o.todos) return Todos(o, *abierto, objetos);
 
   std::vector<NodoExportado> nodos;

@@ -252,7 +252,7 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
   // The faces the viewer's conversion would skip or draw untextured.
   const trRevisionCaras caras =
       RevisarCaras(*abierto->lista, nivel, static_cast<std::int32_t>(nivel.CantidadPaginas()));
-  const trObjetosNivel objetos = LeerObjetos(nivel, abierto->lista);
+  const trObjetosNivel& objetos = abierto->objetos;
   if (json)
     ImprimirJson(archivo, nivel, meshes, caras, objetos);
   else
