@@ -22,6 +22,18 @@ class TOpenDialog : public QObject {
   QString FileName;
 };
 
+// What VCL's TSaveDialog holds, for the Export menu: title and filter set
+// on every use; FileName suggests a name and returns the chosen one.
+class TSaveDialog : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  QString Title;
+  // Qt name filters, ";;" between them: "glTF (*.glb *.gltf);;OBJ (*.obj)".
+  QString Filter;
+  QString FileName;
+};
+
 enum class TipoMensaje {
   Aviso,  // a plain notice, no icon
   Error,  // something the user asked for did not happen
@@ -34,6 +46,9 @@ class IDialogos {
   // chose a file (which need not exist); false, with nothing changed, when
   // the dialog was cancelled.
   virtual bool Ejecutar(TOpenDialog& dialogo) = 0;
+  // Runs a save dialog modally; true with `dialogo.FileName` set when the
+  // user chose a name (asked first whether to replace an existing file).
+  virtual bool Guardar(TSaveDialog& dialogo) = 0;
   // A modal box with one OK button and no owner window; returns once closed.
   virtual void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) = 0;
 };

@@ -60,6 +60,19 @@ bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
   return true;
 }
 
+bool DialogosQt::Guardar(TSaveDialog& dialogo) {
+  QFileDialog ventana(dueno, dialogo.Title);
+  ventana.setNameFilters(dialogo.Filter.split(QStringLiteral(";;")));
+  ventana.setFileMode(QFileDialog::AnyFile);
+  ventana.setAcceptMode(QFileDialog::AcceptSave);
+  if (!dialogo.FileName.isEmpty()) ventana.selectFile(dialogo.FileName);
+  if (ventana.exec() != QDialog::Accepted) return false;
+  const QStringList elegidos = ventana.selectedFiles();
+  if (elegidos.isEmpty()) return false;
+  dialogo.FileName = elegidos.front();
+  return true;
+}
+
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {
   QMessageBox caja(tipo == TipoMensaje::Error ? QMessageBox::Warning : QMessageBox::NoIcon, titulo,
                    texto, QMessageBox::Ok);

@@ -12,6 +12,7 @@ class DialogosQt : public IDialogos {
   // The window exists only after the boxes it may show while it is built.
   void PonerDueno(QWidget* ventanaDuena) { dueno = ventanaDuena; }
   bool Ejecutar(TOpenDialog& dialogo) override;
+  bool Guardar(TSaveDialog& dialogo) override;
   void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override;
 
  private:

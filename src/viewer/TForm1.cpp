@@ -173,6 +173,18 @@ void TForm1::CrearMenu() {
   connect(GameMaterials1, &QAction::triggered, this,
           [this] { GameMaterials1Click(GameMaterials1); });
   connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
+
+  Export1 = MainMenu1->addMenu(QStringLiteral("Export"));
+  Export1->setObjectName(QStringLiteral("Export1"));
+  ExportMesh1 = Export1->addAction(QStringLiteral("Export Mesh…"));
+  ExportMesh1->setObjectName(QStringLiteral("ExportMesh1"));
+  ExportObject1 = Export1->addAction(QStringLiteral("Export Object…"));
+  ExportObject1->setObjectName(QStringLiteral("ExportObject1"));
+  SavePicture1 = Export1->addAction(QStringLiteral("Save Picture…"));
+  SavePicture1->setObjectName(QStringLiteral("SavePicture1"));
+  connect(ExportMesh1, &QAction::triggered, this, [this] { ExportMesh1Click(ExportMesh1); });
+  connect(ExportObject1, &QAction::triggered, this, [this] { ExportObject1Click(ExportObject1); });
+  connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(SavePicture1); });
   connect(ResetView1, &QAction::triggered, this, [this] { ResetView1Click(ResetView1); });
 }
 
@@ -220,6 +232,8 @@ void TForm1::CrearComponentes() {
 
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  SaveDialog1 = new TSaveDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
   connect(ListBox1, &TListBox::OnClick, this, [this] { ListBox1Click(ListBox1); });
 }
@@ -422,6 +436,39 @@ void TForm1::ResetView1Click(QObject* Sender) { ReiniciarNavegacion(); }
 
 void TForm1::GameMaterials1Click(QObject* Sender) {
   PonerMaterialesJuego(GameMaterials1->isChecked());
+}
+
+void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
+                        bool (*guardar)(const std::string&, std::string*)) {
+  SaveDialog1->Title = titulo;
+  SaveDialog1->Filter = filtro;
+  SaveDialog1->FileName = QString::fromStdString(nombre);
+  if (!dialogos->Guardar(*SaveDialog1)) return;
+  std::string motivo;
+  const bool bien = guardar(QFile::encodeName(SaveDialog1->FileName).toStdString(), &motivo);
+  // A picture is drawn on a context of its own; the viewport's is made
+  // current again before its next frame.
+  ventanaPanel->SoltarContexto();
+  if (!bien)
+    dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
+                             QStringLiteral("No se pudo guardar %1: %2")
+                                 .arg(SaveDialog1->FileName, QString::fromStdString(motivo)),
+                             TipoMensaje::Error);
+}
+
+void TForm1::ExportMesh1Click(QObject* Sender) {
+  GuardarCon(QStringLiteral("Exportar mesh"), QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
+             NombreMeshElegido(".glb"), ExportarMeshElegido);
+}
+
+void TForm1::ExportObject1Click(QObject* Sender) {
+  GuardarCon(QStringLiteral("Exportar objeto"), QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
+             NombreObjetoElegido(), ExportarObjetoElegido);
+}
+
+void TForm1::SavePicture1Click(QObject* Sender) {
+  GuardarCon(QStringLiteral("Guardar imagen"), QStringLiteral("PNG (*.png)"),
+             NombreMeshElegido(".png"), GuardarImagenVista);
 }
 
 bool TForm1::Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <string>
 
 #include "viewer/EventosRaton.h"
 
@@ -25,6 +26,7 @@ class IDialogos;
 class OcioAplicacion;
 class TListBox;
 class TOpenDialog;
+class TSaveDialog;
 class VentanaPanel;
 
 class TForm1 : public QMainWindow {
@@ -47,6 +49,10 @@ class TForm1 : public QMainWindow {
   QAction* Fit1;
   QAction* ResetView1;
   QAction* GameMaterials1;
+  QMenu* Export1;
+  QAction* ExportMesh1;
+  QAction* ExportObject1;
+  QAction* SavePicture1;
   QLabel* Panel1;
   QProgressBar* ProgressBar1;
   QProgressBar* ProgressBar2;
@@ -57,6 +63,7 @@ class TForm1 : public QMainWindow {
   TListBox* ListBox3;
   TListBox* ListBox4;
   TOpenDialog* OpenDialog1;
+  TSaveDialog* SaveDialog1;
   QLineEdit* Edit1;
   QLabel* Label1;
   // The information line under the viewport: the open file, the selected
@@ -76,6 +83,9 @@ class TForm1 : public QMainWindow {
   void Fit1Click(QObject* Sender);
   void ResetView1Click(QObject* Sender);
   void GameMaterials1Click(QObject* Sender);
+  void ExportMesh1Click(QObject* Sender);
+  void ExportObject1Click(QObject* Sender);
+  void SavePicture1Click(QObject* Sender);
   // Keys in the viewport: arrows turn, + and - zoom, F fits, Home resets,
   // Tab and Shift+Tab leave it. True when the key was one of them.
   bool Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift);
@@ -106,6 +116,10 @@ class TForm1 : public QMainWindow {
   void OrdenarTabulacion();
   void AjustarTamanoExterior();
   void MostrarInformacion();
+  // Runs the save dialog with `titulo`, `filtro` and the suggested `nombre`;
+  // then `guardar` with the chosen path, saying in a box why it failed.
+  void GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
+                  bool (*guardar)(const std::string&, std::string*));
 
   IDialogos* dialogos;
   VentanaPanel* ventanaPanel = nullptr;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "export/Exportar.h"
+#include "export/ObjetosExportados.h"
 #include "level/trMesh.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/Encuadre.h"
+#include "scene/VisorSinPantalla.h"
 #include "viewer/MouseD3D.h"
 
 dxMain contextoD3D;
@@ -110,6 +114,82 @@ std::vector<std::string> LineasInformacion() {
   }
   if (!nivelActual.advertencia.empty()) lineas.push_back(nivelActual.advertencia);
   return lineas;
+}
+
+namespace {
+// The first user of the selected mesh, or null.
+const trUsoMesh* PrimerUso() {
+  const auto& usos = nivelAbierto.objetos.usos;
+  const std::int32_t i = nivelAbierto.indice;
+  if (meshActual == nullptr || i < 0 || static_cast<std::size_t>(i) >= usos.size() ||
+      usos[static_cast<std::size_t>(i)].empty())
+    return nullptr;
+  return &usos[static_cast<std::size_t>(i)].front();
+}
+
+bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
+              std::string* motivo) {
+  ResumenExportacion resumen;
+  return ExportarArchivo(nivelActual, *listaMeshes, nodos, OpcionesExportacion{}, ruta, &resumen,
+                         motivo);
+}
+
+const char* const kNadaElegido = "no hay ningún mesh elegido";
+}  // namespace
+
+bool ExportarMeshElegido(const std::string& ruta, std::string* motivo) {
+  if (meshActual == nullptr || listaMeshes == nullptr) {
+    *motivo = kNadaElegido;
+    return false;
+  }
+  return Exportar(NodosDeMesh(nivelAbierto.indice), ruta, motivo);
+}
+
+bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
+  const trUsoMesh* uso = PrimerUso();
+  if (uso == nullptr) {
+    *motivo = meshActual == nullptr ? kNadaElegido : "ningún objeto usa este mesh";
+    return false;
+  }
+  const trObjetosNivel& o = nivelAbierto.objetos;
+  std::vector<NodoExportado> nodos;
+  const bool colocado =
+      uso->tipo == trTipoObjeto::Movible
+          ? NodosDeMovible(nivelActual, o.movibles[static_cast<std::size_t>(uso->objeto)], &nodos,
+                           motivo)
+          : NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo);
+  return colocado && Exportar(nodos, ruta, motivo);
+}
+
+bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
+  if (texturasNivel == nullptr || nivelAbierto.archivo.empty()) {
+    *motivo = "no hay ningún nivel dibujado";
+    return false;
+  }
+  // The viewer's own frame code on an offscreen window: what
+  // `varidazir-cli render` draws for the same level, mesh and view.
+  std::unique_ptr<VisorSinPantalla> visor =
+      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+  if (!visor || !visor->Abrir(nivelAbierto.archivo.c_str(), !texturasNivel->Es32Bits(), motivo,
+                              nivelAbierto.Materiales()))
+    return false;
+  NivelAbierto& copia = visor->nivel;
+  if (meshActual != nullptr) copia.ElegirMesh(nivelAbierto.indice, &visor->Dispositivo());
+  dxBufferTextura* buffer = copia.vista.buffer;
+  copia.vista = VistaActual;
+  copia.vista.buffer = buffer;
+  copia.Dibujar(visor->Dispositivo());
+  return visor->Ventana().GuardarPNG(ruta, motivo);
+}
+
+std::string NombreMeshElegido(const char* extension) {
+  if (meshActual == nullptr) return {};
+  return "mesh-" + std::to_string(nivelAbierto.indice) + extension;
+}
+
+std::string NombreObjetoElegido() {
+  const trUsoMesh* uso = PrimerUso();
+  return uso != nullptr ? NombreArchivoObjeto(uso->tipo, uso->id, uso->nombre) : std::string();
 }
 
 void DibujarVista() {

@@ -85,6 +85,23 @@ std::string TextoUsosMesh(std::int32_t indice);
 // Empty before any level.
 std::vector<std::string> LineasInformacion();
 
+// The Export menu. Each writes what `varidazir-cli export` (with its
+// default options) or `varidazir-cli render` writes for the same request,
+// byte for byte, and returns false with a Spanish reason otherwise.
+//   ExportarMeshElegido: the selected mesh, glTF (.glb, .gltf) or OBJ by the
+//     name's extension.
+//   ExportarObjetoElegido: the first object that uses the selected mesh (the
+//     one the information line names), as a node tree at rest.
+//   GuardarImagenVista: the frame the viewport shows (the same level, mesh,
+//     view, page depth and materials), drawn offscreen, as PNG.
+bool ExportarMeshElegido(const std::string& ruta, std::string* motivo);
+bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo);
+bool GuardarImagenVista(const std::string& ruta, std::string* motivo);
+// File names to suggest: "mesh-N.glb", the object's as `export --all` names
+// it, "mesh-N.png"; empty with nothing selected (or no user, for the object).
+std::string NombreMeshElegido(const char* extension);
+std::string NombreObjetoElegido();
+
 // One frame: clear, the selected mesh with the current view, present.
 // Nothing at all without a device.
 void DibujarVista();

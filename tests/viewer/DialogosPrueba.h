@@ -31,16 +31,26 @@ class DialogosPrueba : public IDialogos {
     dialogo.FileName = archivo;
     return true;
   }
+  bool Guardar(TSaveDialog& dialogo) override {
+    guardados.push_back({dialogo.Title, dialogo.Filter});
+    sugeridos.push_back(dialogo.FileName);
+    if (cancelar) return false;
+    dialogo.FileName = archivoGuardar;
+    return true;
+  }
   void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override {
     mensajes.push_back({titulo, texto, tipo, alMostrar ? alMostrar() : 0});
   }
 
   // Answers.
   QString archivo;
+  QString archivoGuardar;
   bool cancelar = false;
   std::function<std::size_t()> alMostrar;
 
   // Records.
   std::vector<DialogoVisto> dialogos;
+  std::vector<DialogoVisto> guardados;
+  std::vector<QString> sugeridos;
   std::vector<MensajeVisto> mensajes;
 };

@@ -1,8 +1,12 @@
 // What the window adds to the design: fit and reset of the view, the
 // viewport's keys, the list after an open, the information line, and
 // opening a file by name or by dropping it.
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -217,4 +221,86 @@ TEST_F(Ventana, GameMaterialsRebuildTheOpenLevelKeepingSelectionAndView) {
   EXPECT_EQ(formatoPaginas(), D3DFMT_X8R8G8B8);
   EXPECT_EQ(VistaActual.buffer, listaMeshes->ObtenerBuffer(0));
   EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+namespace {
+QByteArray Bytes(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs varidazir-cli with `argumentos`; true when it exits 0.
+bool Cli(const QStringList& argumentos) {
+  QProcess cli;
+  cli.start(QStringLiteral(VARIDAZIR_CLI), argumentos);
+  return cli.waitForFinished(60000) && cli.exitStatus() == QProcess::NormalExit &&
+         cli.exitCode() == 0;
+}
+}  // namespace
+
+TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
+  Crear();
+  const QList<QAction*> menus = form->MainMenu1->actions();
+  ASSERT_GE(menus.size(), 3);
+  EXPECT_EQ(menus[2], form->Export1->menuAction());
+  EXPECT_EQ(form->Export1->title(), "Export");
+
+  // Mesh 1 shared by LARA_SKIN (8) as its second piece.
+  escritor::Nivel n = NivelConCentros({{0, 0, 0}, {5, 5, 5}});
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros({inicios[0], inicios[1]});
+  n.movibles = escritor::SeccionMovibles({{8, 2, 0, 0, 0, 0xFFFF}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 100, 0, 0}});
+  const std::string ruta = niveles.Guardar("exportar.tr4", n);
+  AbrirYElegir(*this, ruta, 1);
+  const QString nivel = QString::fromStdString(ruta);
+  const QString carpeta = QFileInfo(nivel).absolutePath();
+
+  // The same name in two folders: OBJ and .gltf files name their
+  // companions, which go beside them.
+  QDir(carpeta).mkpath(QStringLiteral("visor"));
+  QDir(carpeta).mkpath(QStringLiteral("cli"));
+  struct Caso {
+    QAction* accion;
+    QString sugerido;
+    QStringList archivos;  // the one asked for first, then its companions
+    QStringList argumentos;
+  };
+  const Caso casos[] = {
+      {form->ExportMesh1, "mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
+      {form->ExportMesh1,
+       "mesh-1.glb",
+       {"m.obj", "m.mtl", "m.png"},
+       {"export", nivel, "--mesh", "1"}},
+      {form->ExportObject1,
+       "moveable-8-LARA_SKIN.glb",
+       {"o.gltf", "o.bin", "o.png"},
+       {"export", nivel, "--moveable", "8"}},
+      {form->SavePicture1, "mesh-1.png", {"v.png"}, {"render", nivel, "--mesh", "1"}},
+  };
+  for (const Caso& c : casos) {
+    const QString nombre = c.archivos.front();
+    dialogos.archivoGuardar = carpeta + "/visor/" + nombre;
+    c.accion->trigger();
+    ASSERT_FALSE(dialogos.sugeridos.empty());
+    EXPECT_EQ(dialogos.sugeridos.back(), c.sugerido);
+    ASSERT_TRUE(Cli(c.argumentos + QStringList{"--out", carpeta + "/cli/" + nombre}))
+        << nombre.toStdString();
+    for (const QString& archivo : c.archivos) {
+      const QByteArray nuestros = Bytes(carpeta + "/visor/" + archivo);
+      EXPECT_FALSE(nuestros.isEmpty()) << archivo.toStdString();
+      EXPECT_EQ(nuestros, Bytes(carpeta + "/cli/" + archivo)) << archivo.toStdString();
+    }
+  }
+  EXPECT_EQ(dialogos.mensajes.size(), 1u);  // the depth notice only
+}
+
+TEST_F(Ventana, ExportingWithNothingSelectedSaysWhy) {
+  Crear();
+  dialogos.archivoGuardar = "/tmp/nada.glb";
+  form->ExportMesh1->trigger();
+  ASSERT_EQ(dialogos.mensajes.size(), 1u);
+  EXPECT_EQ(dialogos.mensajes[0].tipo, TipoMensaje::Error);
+  EXPECT_FALSE(QFile::exists("/tmp/nada.glb"));
 }
