@@ -57,9 +57,9 @@ std::vector<Trozo> Trozos(const std::vector<std::uint8_t>& archivo) {
 void Abrir(benchmark::State& estado, const std::string& ruta) {
   for (auto _ : estado) {
     trNivel nivel;
-    std::string motivo;
-    if (!LeerNivel(ruta.c_str(), &nivel, &motivo)) {
-      estado.SkipWithError(motivo.c_str());
+    trRechazo rechazo;
+    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+      estado.SkipWithError(TextoRechazo(rechazo).c_str());
       break;
     }
     Lista_Mesh* lista = nullptr;

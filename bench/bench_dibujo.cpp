@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "scene/ConvertirMeshes.h"
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "niveles.h"
-#include "ratios.h"
-#include "scene/Cuadro.h"
-#include "render/dxDevice8.h"
-#include "render/dxMain.h"
 #include "platform/gl/D3D8GL.h"
 #include "platform/gl/VentanaEGL.h"
+#include "ratios.h"
+#include "render/dxDevice8.h"
+#include "render/dxMain.h"
 #include "render/trTextura.h"
+#include "scene/ConvertirMeshes.h"
+#include "scene/Cuadro.h"
 
 namespace {
 
@@ -60,8 +60,12 @@ struct Escena {
     contexto.CrearContexto();
     contexto.CrearDispositivo(ventana.get(), true, &creado);
     dispositivo.reset(creado);
-    if (!dispositivo || !dispositivo->Dispositivo() || !LeerNivel(ruta.c_str(), &nivel, motivo))
+    if (!dispositivo || !dispositivo->Dispositivo()) return false;
+    trRechazo rechazo;
+    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+      *motivo = TextoRechazo(rechazo);
       return false;
+    }
     PrepararDispositivo(*dispositivo, AspectoVentana(kAnchoFormulario, kAltoFormulario));
     Lista_Mesh* l = nullptr;
     LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &l);
@@ -193,8 +197,9 @@ void AbrirCompleto(benchmark::State& estado, const std::string& ruta) {
   std::unique_ptr<dxDevice8> dispositivo(creado);
   for (auto _ : estado) {
     trNivel nivel;
-    if (!LeerNivel(ruta.c_str(), &nivel, &motivo)) {
-      estado.SkipWithError(motivo.c_str());
+    trRechazo rechazo;
+    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+      estado.SkipWithError(TextoRechazo(rechazo).c_str());
       break;
     }
     Lista_Mesh* l = nullptr;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "level/trRechazo.h"
+
 static_assert(std::endian::native == std::endian::little,
               "level records are filled by copying little-endian file bytes straight into them");
 
@@ -224,23 +226,25 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
 // of the previous one released) and `nivel->advertencia` says whether the
-// data block's tail was left out. Returns 0 when the file cannot be opened or
+// data block's tail was left out. Returns 0 when the file cannot be read or
 // the level cannot be read whole (file cut before its sample count, corrupt
 // zlib stream, stored sizes running past the file or beyond what the stream
 // can produce, sections up to the object textures running past the block);
-// `*nivel` is then left exactly as it was and, when `motivo` is not null, it
-// receives a Spanish text naming the part and the offset where the level
-// broke. Safe on untrusted files: nothing is read outside the data, and no
-// allocation is sized from a count the data cannot back. The file is mapped
-// for the length of the call: it must not be truncated meanwhile (the
-// system would stop the process with SIGBUS on reading the lost pages).
-int LeerNivel(const char* archivo, trNivel* nivel, std::string* motivo = nullptr);
+// `*nivel` is then left exactly as it was and, when `rechazo` is not null, it
+// receives the kind of refusal, the section and the offset where the level
+// broke (see trRechazo.h). The version word is not checked for a file that
+// reads whole; it only tells the kind of one that does not. Safe on untrusted
+// files: nothing is read outside the data, and no allocation is sized from a
+// count the data cannot back. The file is mapped for the length of the call:
+// it must not be truncated meanwhile (the system would stop the process with
+// SIGBUS on reading the lost pages).
+int LeerNivel(const char* archivo, trNivel* nivel, trRechazo* rechazo = nullptr);
 
 // The same as LeerNivel for a level file already in memory: `datos` holds
 // `tamano` bytes (it may be null when `tamano` is 0). The bytes are only
 // read, and need not stay alive after the call.
 int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* nivel,
-                     std::string* motivo = nullptr);
+                     trRechazo* rechazo = nullptr);
 
 // Parses the level data block held in `nivel->bloque4` (its first
 // `nivel->tamanoBloque4` bytes, bounded by the vector's size) into the
@@ -252,6 +256,6 @@ int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* niv
 // them out differently) is not an error: the tail sections read whole are
 // kept, the rest are left empty with count 0, and a warning is stored.
 // Returns 0 when an earlier section runs past the block; the section fields
-// and the warning are then left as they were, and `*motivo` (when not null)
-// receives the reason.
-int LeerDatosNivel(trNivel* nivel, std::string* motivo = nullptr);
+// and the warning are then left as they were, and `*rechazo` (when not null)
+// receives a `damaged` refusal with the section and its offset in the block.
+int LeerDatosNivel(trNivel* nivel, trRechazo* rechazo = nullptr);

@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 
-#include "scene/Cuadro.h"
 #include "render/dxDevice8.h"
+#include "scene/Cuadro.h"
 #include "viewer/Dialogos.h"
 #include "viewer/FactorGiro.h"
 #include "viewer/MouseD3D.h"
@@ -280,11 +280,10 @@ void TForm1::Open1Click(QObject* Sender) {
   if (!dialogos->Ejecutar(*OpenDialog1)) return;
   const QString archivo = OpenDialog1->FileName;
 
-  std::string motivo;
-  if (!AbrirNivel(QFile::encodeName(archivo).constData(), &motivo)) {
-    QString texto = QStringLiteral("No se pudo abrir el nivel %1").arg(archivo);
-    texto += motivo.empty() ? QStringLiteral(".")
-                            : QStringLiteral(": ") + QString::fromStdString(motivo);
+  trRechazo rechazo;
+  if (!AbrirNivel(QFile::encodeName(archivo).constData(), &rechazo)) {
+    const QString texto = QStringLiteral("No se pudo abrir el nivel %1: %2")
+                              .arg(archivo, QString::fromStdString(TextoRechazo(rechazo)));
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"), texto, TipoMensaje::Error);
     return;
   }

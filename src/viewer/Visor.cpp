@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "scene/ConvertirMeshes.h"
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
+#include "scene/ConvertirMeshes.h"
 #include "viewer/MouseD3D.h"
 
 dxMain contextoD3D;
@@ -32,11 +32,11 @@ void DescartarNivel() {
 }
 }  // namespace
 
-bool AbrirNivel(const char* archivo, std::string* motivo) {
+bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   // Read into a record of its own: a refused file must leave the level on
   // screen exactly as it was.
   auto nuevo = std::make_unique<trNivel>();
-  if (!LeerNivel(archivo, nuevo.get(), motivo)) return false;
+  if (!LeerNivel(archivo, nuevo.get(), rechazo)) return false;
   Lista_Mesh* lista = nullptr;
   const auto longitud = static_cast<std::uint32_t>(2u * nuevo->palabrasMesh.size());
   if (!LeerMeshes(nuevo->palabrasMesh.data(), longitud, &lista) || lista == nullptr)

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "level/trNivel.h"
-#include "scene/Cuadro.h"
 #include "render/dxMain.h"
+#include "scene/Cuadro.h"
 
 class dxDevice8;
 class Lista_Mesh;
@@ -38,8 +38,8 @@ extern trMesh* meshActual;
 // when both could be built. On success the selection is cleared, the old list
 // and then its page set are destroyed, and nivelActual and listaMeshes hold
 // the new level (a level without mesh data gets an empty list, never none).
-// On failure nothing changes and `*motivo` says why, in Spanish.
-bool AbrirNivel(const char* archivo, std::string* motivo);
+// On failure nothing changes and `*rechazo` (when not null) says why.
+bool AbrirNivel(const char* archivo, trRechazo* rechazo);
 
 // Number of meshes of the open level; 0 before any.
 std::int32_t CantidadMeshes();

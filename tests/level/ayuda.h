@@ -2,24 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "level/trNivel.h"
 #include "level/EscritorTr4.h"
+#include "level/trNivel.h"
 
-// Reads `bytes` as a level file; returns the result and fills `motivo`.
+// Reads `bytes` as a level file; returns the result and fills `rechazo`.
 inline int LeerBytes(const std::vector<std::uint8_t>& bytes, trNivel* nivel,
-                     std::string* motivo = nullptr) {
-  return LeerNivelMemoria(bytes.data(), bytes.size(), nivel, motivo);
+                     trRechazo* rechazo = nullptr) {
+  return LeerNivelMemoria(bytes.data(), bytes.size(), nivel, rechazo);
 }
 
 // Runs LeerDatosNivel over `bloque` as if it were an inflated chunk 4.
 inline int LeerBloqueDatos(const std::vector<std::uint8_t>& bloque, trNivel* nivel,
-                           std::string* motivo = nullptr) {
+                           trRechazo* rechazo = nullptr) {
   nivel->bloque4 = bloque;
   nivel->tamanoBloque4 = static_cast<std::uint32_t>(bloque.size());
-  return LeerDatosNivel(nivel, motivo);
+  return LeerDatosNivel(nivel, rechazo);
+}
+
+// How a failed expectation shows a refusal: its words, which carry every field.
+inline std::ostream& operator<<(std::ostream& os, const trRechazo& r) {
+  return os << NombreTipoRechazo(r.tipo) << ": " << TextoRechazo(r);
 }
 
 inline std::string RutaNivelReal(const char* nombre) {

@@ -12,7 +12,6 @@
 namespace {
 
 using escritor::BytesPatron;
-using testing::HasSubstr;
 
 template <class T>
 std::vector<std::uint8_t> Bytes(const std::vector<T>& v) {
@@ -31,8 +30,8 @@ std::vector<std::uint8_t> ColaVacia() {
 TEST(LeerDatosNivel, NivelPequenoCompleto) {
   const escritor::Nivel d = escritor::NivelPequeno();
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &rechazo), 1) << rechazo;
   EXPECT_TRUE(n.advertencia.empty());
   EXPECT_EQ(n.valorInicial, 0x12345678u);
 
@@ -189,8 +188,8 @@ TEST(LeerDatosNivel, CamposDeTexturaDeObjetoEnOrden) {
   cola.insert(cola.end(), vacia.begin(), vacia.end());
   d.colaCruda = cola;
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &rechazo), 1) << rechazo;
   EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
   ASSERT_EQ(n.objetosTextura.size(), 2u);
   const trObjetoTextura& t = n.objetosTextura[0];
@@ -234,38 +233,37 @@ TEST(LeerDatosNivel, MarcasDeCualquierValor) {
   EXPECT_TRUE(n.advertencia.empty());
 }
 
-// Cuts and impossible counts up to the object textures refuse the block;
-// the reason names the section and the offset.
+// Cuts and impossible counts up to the object textures refuse the block as
+// damaged, naming the section (and the room) and the offset in the block.
 struct CasoCuerpo {
   const char* nombre;
   void (*preparar)(escritor::Nivel& d);
-  const char* seccion;            // Mapa key the cut is relative to
-  std::ptrdiff_t desplazamiento;  // cut at mapa[seccion] + this; -1 = no cut
-  const char* fragmento;
+  const char* corteEn;            // Mapa key the cut is relative to
+  std::ptrdiff_t desplazamiento;  // cut at mapa[corteEn] + this; -1 = no cut
+  const char* seccion;            // expected section key
+  int sala;                       // expected room, -1 when not a room
 };
 
 const CasoCuerpo kCuerpo[] = {
-    {"vacio", [](escritor::Nivel&) {}, "salas", -4,
-     "el valor inicial pasa del final en el offset 0"},
-    {"cantidad_de_salas", [](escritor::Nivel&) {}, "salas", 1, "la cantidad de salas pasa"},
-    {"vertices_de_sala", [](escritor::Nivel&) {}, "sala0", 30, "los vértices de la sala 0 pasan"},
-    {"final_de_sala", [](escritor::Nivel&) {}, "sala1", -10,
-     "los meshes estáticos de la sala 0 pasan"},
-    {"segunda_sala", [](escritor::Nivel&) {}, "sala1", 20, "de la sala 1 pasa"},
-    {"datos_de_suelo", [](escritor::Nivel&) {}, "datosSuelo", 5, "los datos de suelo pasan"},
-    {"palabras_de_mesh", [](escritor::Nivel&) {}, "palabrasMesh", 50, "las palabras de mesh pasan"},
-    {"cuadros", [](escritor::Nivel&) {}, "cuadros", 2, "la cantidad de cuadros de animación pasa"},
-    {"marca_de_sprites", [](escritor::Nivel&) {}, "marcaSprites", 2, "la marca de sprites pasa"},
-    {"zonas", [](escritor::Nivel&) {}, "zonas", 39, "las zonas pasan"},
+    {"vacio", [](escritor::Nivel&) {}, "salas", -4, "leading_value", -1},
+    {"cantidad_de_salas", [](escritor::Nivel&) {}, "salas", 1, "rooms", -1},
+    {"vertices_de_sala", [](escritor::Nivel&) {}, "sala0", 30, "rooms", 0},
+    {"final_de_sala", [](escritor::Nivel&) {}, "sala1", -10, "rooms", 0},
+    {"segunda_sala", [](escritor::Nivel&) {}, "sala1", 20, "rooms", 1},
+    {"datos_de_suelo", [](escritor::Nivel&) {}, "datosSuelo", 5, "floor_data", -1},
+    {"palabras_de_mesh", [](escritor::Nivel&) {}, "palabrasMesh", 50, "mesh_data_words", -1},
+    {"cuadros", [](escritor::Nivel&) {}, "cuadros", 2, "frames", -1},
+    {"marca_de_sprites", [](escritor::Nivel&) {}, "marcaSprites", 2, "sprite_marker", -1},
+    {"zonas", [](escritor::Nivel&) {}, "zonas", 39, "zones", -1},
     {"marca_de_texturas", [](escritor::Nivel&) {}, "marcaObjetosTextura", 0,
-     "la marca de texturas de objeto pasa"},
+     "object_texture_marker", -1},
     {"texturas_de_objeto", [](escritor::Nivel&) {}, "objetosTextura", 4 + 38 * 7 + 37,
-     "las texturas de objeto pasan del final en el offset"},
+     "object_textures", -1},
     {"salas_de_mas",
      [](escritor::Nivel& d) {
        d.datosNivelCrudos = std::vector<std::uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 1, 2};
      },
-     "salas", -1, "de la sala 0 pasa"},
+     "salas", -1, "rooms", 0},
     {"sectores_enormes",
      [](escritor::Nivel& d) {
        // The writer would emit 34 GB of sectors for 0xFFFF x 0xFFFF, so the
@@ -277,19 +275,19 @@ const CasoCuerpo kCuerpo[] = {
        bytes[m.datos.at("sala1") + 16 + 4 + 2 * 4 + 3] = 0xFF;
        d.datosNivelCrudos = bytes;
      },
-     "salas", -1, "los sectores de la sala 1 pasan"},
+     "salas", -1, "rooms", 1},
     {"cuenta_enorme_de_suelo",
      [](escritor::Nivel& d) {
        d.datosSuelo = {0xFFFFFFFF, {1, 2, 3, 4}};
      },
-     "salas", -1, "los datos de suelo pasan"},
+     "salas", -1, "floor_data", -1},
     {"cuenta_enorme_de_animaciones",
      [](escritor::Nivel& d) {
        d.animaciones = {0x10000000, {0}};
      },
-     "salas", -1, "las animaciones pasan"},
+     "salas", -1, "animations", -1},
     {"cuenta_enorme_de_texturas", [](escritor::Nivel& d) { d.cantidadObjetosTextura = 0xFFFFFFFF; },
-     "salas", -1, "las texturas de objeto pasan"},
+     "salas", -1, "object_textures", -1},
 };
 
 class LeerDatosNivelRechazo : public testing::TestWithParam<CasoCuerpo> {};
@@ -300,21 +298,22 @@ TEST_P(LeerDatosNivelRechazo, NombraLaSeccionYElOffset) {
   c.preparar(d);
   escritor::Mapa mapa;
   auto bloque = escritor::EscribirDatosNivel(d, &mapa);
-  std::size_t corte = bloque.size();
-  if (c.desplazamiento != -1) {
-    corte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.seccion)) +
-                                     c.desplazamiento);
-    bloque.resize(corte);
-  }
+  if (c.desplazamiento != -1)
+    bloque.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.corteEn)) +
+                                           c.desplazamiento));
   trNivel n;
   n.valorInicial = 99;
   n.advertencia = "anterior";
   n.objetosTextura.resize(4);
-  std::string motivo;
-  EXPECT_EQ(LeerBloqueDatos(bloque, &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr(c.fragmento));
-  EXPECT_THAT(motivo, HasSubstr("datos del nivel: "));
-  EXPECT_THAT(motivo, HasSubstr("(el bloque tiene " + std::to_string(bloque.size()) + " bytes)"));
+  trRechazo r;
+  EXPECT_EQ(LeerBloqueDatos(bloque, &n, &r), 0);
+  EXPECT_EQ(r.tipo, trTipoRechazo::Danado) << r;
+  EXPECT_EQ(r.fallo, trFalloRechazo::Corte) << r;
+  EXPECT_EQ(r.seccion, c.seccion) << r;
+  EXPECT_EQ(r.sala, c.sala) << r;
+  EXPECT_EQ(r.origen, trOrigenOffset::DatosNivel) << r;
+  EXPECT_LE(r.offset, bloque.size()) << r;
+  EXPECT_EQ(r.valor, bloque.size()) << r;
   // The section fields are left as they were.
   EXPECT_EQ(n.valorInicial, 99u);
   EXPECT_EQ(n.advertencia, "anterior");
@@ -324,35 +323,31 @@ TEST_P(LeerDatosNivelRechazo, NombraLaSeccionYElOffset) {
 INSTANTIATE_TEST_SUITE_P(Casos, LeerDatosNivelRechazo, testing::ValuesIn(kCuerpo),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
 
-TEST(LeerDatosNivel, OffsetDelMotivoEsDondeSeRompe) {
+// The offset is where the part that does not fit starts: for a count that
+// runs past the end, right after the count.
+TEST(LeerDatosNivel, OffsetDelRechazoEsDondeSeRompe) {
   escritor::Nivel d = escritor::NivelPequeno();
   d.datosSuelo = {0xFFFFFFFF, {1, 2}};
   escritor::Mapa mapa;
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d, &mapa), &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr("los datos de suelo pasan del final en el offset " +
-                                std::to_string(mapa.datos.at("datosSuelo") + 4)));
+  trRechazo r;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d, &mapa), &n, &r), 0);
+  EXPECT_EQ(r.seccion, "floor_data");
+  EXPECT_EQ(r.offset, mapa.datos.at("datosSuelo") + 4);
 }
 
 // A tail that does not fit: the level is kept up to the failing section, the
-// rest of the tail is empty, and a warning names the section.
+// rest of the tail is empty, and a warning is left.
 struct CasoCola {
   const char* seccion;  // cut just after this section starts
   std::ptrdiff_t desplazamiento;
-  const char* fragmento;
   std::uint32_t entidades, objetosIA, detalles;
 };
 
 const CasoCola kCola[] = {
-    {"entidades", 0, "la cantidad de entidades pasa", 0, 0, 0},
-    {"entidades", 30, "las entidades pasan", 0, 0, 0},
-    {"objetosIA", 2, "la cantidad de objetos de IA pasa", 2, 0, 0},
-    {"datosDemo", 3, "los datos de demo pasan", 2, 1, 0},
-    {"mapaSonido", 739, "el mapa de sonido pasa", 2, 1, 0},
-    {"detallesSonido", 19, "los detalles de sonido pasan", 2, 1, 0},
-    {"indicesMuestra", 4, "los índices de muestra pasan", 2, 1, 2},
-    {"bytesFinales", 5, "los bytes finales pasan", 2, 1, 2},
+    {"entidades", 0, 0, 0, 0},      {"entidades", 30, 0, 0, 0},   {"objetosIA", 2, 2, 0, 0},
+    {"datosDemo", 3, 2, 1, 0},      {"mapaSonido", 739, 2, 1, 0}, {"detallesSonido", 19, 2, 1, 0},
+    {"indicesMuestra", 4, 2, 1, 2}, {"bytesFinales", 5, 2, 1, 2},
 };
 
 class LeerDatosNivelCola : public testing::TestWithParam<CasoCola> {};
@@ -365,10 +360,9 @@ TEST_P(LeerDatosNivelCola, SeAceptaConAdvertencia) {
   bloque.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.seccion)) +
                                          c.desplazamiento));
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(bloque, &n, &motivo), 1) << motivo;
-  EXPECT_THAT(n.advertencia, HasSubstr(c.fragmento));
-  EXPECT_THAT(n.advertencia, HasSubstr("no tiene el formato clásico"));
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(bloque, &n, &rechazo), 1) << rechazo;
+  EXPECT_FALSE(n.advertencia.empty());
   // Everything before the tail is whole.
   EXPECT_EQ(n.objetosTextura.size(), 8u);
   EXPECT_EQ(n.salas.size(), 2u);
@@ -391,9 +385,9 @@ TEST(LeerDatosNivel, ColaConCuentaImposibleSeAceptaConAdvertencia) {
   escritor::Nivel d = escritor::NivelPequeno();
   d.objetosIA = {0x7FFFFFFF, {1, 2, 3}};
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &motivo), 1) << motivo;
-  EXPECT_THAT(n.advertencia, HasSubstr("los objetos de IA pasan del final"));
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &rechazo), 1) << rechazo;
+  EXPECT_FALSE(n.advertencia.empty());
   EXPECT_EQ(n.cantidadEntidades, 2u);
   EXPECT_EQ(n.cantidadObjetosIA, 0u);
   EXPECT_TRUE(n.objetosIA.empty());

@@ -15,8 +15,6 @@
 
 namespace {
 
-using testing::HasSubstr;
-
 std::vector<std::uint8_t> Cargar(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
@@ -42,8 +40,8 @@ class NivelReal : public testing::TestWithParam<CasoReal> {
 TEST_P(NivelReal, CuentasConocidas) {
   const CasoReal& c = GetParam();
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerNivel(ruta.c_str(), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerNivel(ruta.c_str(), &n, &rechazo), 1) << rechazo;
   EXPECT_EQ(n.CantidadPaginas(), c.paginas);
   if (c.objetosTextura != 0) {
     EXPECT_EQ(n.cantidadObjetosTextura, c.objetosTextura);
@@ -66,9 +64,10 @@ TEST_P(NivelReal, CortesAntesDeLasMuestrasSeRechazan) {
   for (std::size_t k = 0; k < pasos; ++k) {
     const std::size_t corte = inicioMuestras * k / pasos;
     trNivel n;
-    std::string motivo;
-    EXPECT_EQ(LeerNivelMemoria(bytes.data(), corte, &n, &motivo), 0) << "corte en " << corte;
-    EXPECT_FALSE(motivo.empty());
+    trRechazo r;
+    EXPECT_EQ(LeerNivelMemoria(bytes.data(), corte, &n, &r), 0) << "corte en " << corte;
+    EXPECT_EQ(r.tipo, corte < 10 ? trTipoRechazo::NoEsTr4 : trTipoRechazo::Danado)
+        << "corte en " << corte << ": " << r;
   }
   // Right before the sample count, and inside it.
   for (std::size_t corte : {inicioMuestras - 4, inicioMuestras - 1}) {
@@ -98,9 +97,12 @@ TEST_P(NivelReal, BloqueZlibCorruptoSeRechaza) {
   const std::size_t flujo2 = 10 + 8 + c1 + 8;
   for (std::size_t i = flujo2 + 2; i < flujo2 + 200; ++i) bytes[i] ^= 0xA5;
   trNivel n;
-  std::string motivo;
-  EXPECT_EQ(LeerBytes(bytes, &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr("bloque 2"));
+  trRechazo r;
+  EXPECT_EQ(LeerBytes(bytes, &n, &r), 0);
+  EXPECT_EQ(r.tipo, trTipoRechazo::Danado) << r;
+  EXPECT_EQ(r.fallo, trFalloRechazo::ZlibCorrupto) << r;
+  EXPECT_EQ(r.seccion, "chunk_2") << r;
+  EXPECT_EQ(r.offset, flujo2) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Niveles, NivelReal,

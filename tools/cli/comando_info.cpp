@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "comandos.h"
-#include "scene/ConvertirMeshes.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
+#include "scene/ConvertirMeshes.h"
 
 namespace {
 
@@ -150,6 +150,18 @@ void ImprimirJson(const std::string& archivo, const trNivel& n,
   std::printf("}\n");
 }
 
+// {"error": {...}}: the refusal's fields, null where they do not apply.
+void ImprimirRechazoJson(const trRechazo& r, const std::string& texto) {
+  const char* origen = NombreOrigenOffset(r.origen);
+  const std::string seccion = r.seccion.empty() ? "null" : Json(std::string(r.seccion));
+  const std::string offset = origen != nullptr ? std::to_string(r.offset) : "null";
+  std::printf(
+      "{\"error\": {\"kind\": \"%s\", \"section\": %s, \"offset\": %s, \"offset_in\": %s, "
+      "\"message\": %s}}\n",
+      NombreTipoRechazo(r.tipo), seccion.c_str(), offset.c_str(),
+      origen != nullptr ? Json(origen).c_str() : "null", Json(texto).c_str());
+}
+
 }  // namespace
 
 int ComandoInfo(const std::vector<std::string>& argumentos) {
@@ -170,9 +182,11 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
   }
   const std::string& archivo = archivos[0];
   auto nivel = std::make_unique<trNivel>();
-  std::string motivo;
-  if (!LeerNivel(archivo.c_str(), nivel.get(), &motivo)) {
-    std::fprintf(stderr, "varidazir-cli: %s: %s\n", archivo.c_str(), motivo.c_str());
+  trRechazo rechazo;
+  if (!LeerNivel(archivo.c_str(), nivel.get(), &rechazo)) {
+    const std::string texto = TextoRechazo(rechazo);
+    std::fprintf(stderr, "varidazir-cli: %s: %s\n", archivo.c_str(), texto.c_str());
+    if (json) ImprimirRechazoJson(rechazo, texto);
     return kSalidaFallo;
   }
   Lista_Mesh* lista = nullptr;

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "comandos.h"
-#include "scene/ConvertirMeshes.h"
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
-#include "scene/Cuadro.h"
-#include "render/dxDevice8.h"
-#include "render/dxMain.h"
 #include "platform/gl/D3D8GL.h"
 #include "platform/gl/VentanaEGL.h"
+#include "render/dxDevice8.h"
+#include "render/dxMain.h"
 #include "render/trTextura.h"
+#include "scene/ConvertirMeshes.h"
+#include "scene/Cuadro.h"
 
 namespace {
 
@@ -94,8 +94,9 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   if (std::string error = Leer(argumentos, &o); !error.empty()) return Fallo(error);
 
   trNivel nivel;
-  std::string motivo;
-  if (!LeerNivel(o.nivel.c_str(), &nivel, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  trRechazo rechazo;
+  if (!LeerNivel(o.nivel.c_str(), &nivel, &rechazo))
+    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   Lista_Mesh* leida = nullptr;
   LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &leida);
   std::unique_ptr<Lista_Mesh> lista(leida);
@@ -104,6 +105,7 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
     return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
                  std::to_string(lista ? lista->Cantidad() : 0) + ")");
 
+  std::string motivo;
   std::unique_ptr<VentanaEGL> ventana = VentanaEGL::Crear(o.ancho, o.alto, &motivo);
   if (!ventana) return Fallo("no se puede dibujar sin OpenGL 3.3: " + motivo);
   FabricaD3D8Temporal gl(FabricaD3D8GL(ventana.get()));
