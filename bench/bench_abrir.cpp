@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "level/Lista_Mesh.h"
-#include "level/trNivel.h"
 #include "niveles.h"
 #include "ratios.h"
+#include "scene/NivelAbierto.h"
 
 namespace {
 
@@ -56,16 +55,13 @@ std::vector<Trozo> Trozos(const std::vector<std::uint8_t>& archivo) {
 
 void Abrir(benchmark::State& estado, const std::string& ruta) {
   for (auto _ : estado) {
-    trNivel nivel;
+    NivelAbierto nivel;
     trRechazo rechazo;
-    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+    if (!nivel.Abrir(ruta.c_str(), &rechazo)) {
       estado.SkipWithError(TextoRechazo(rechazo).c_str());
       break;
     }
-    Lista_Mesh* lista = nullptr;
-    LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &lista);
-    benchmark::DoNotOptimize(lista);
-    delete lista;
+    benchmark::DoNotOptimize(nivel.lista);
   }
 }
 

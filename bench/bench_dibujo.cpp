@@ -24,69 +24,42 @@
 #include "level/trNivel.h"
 #include "niveles.h"
 #include "platform/gl/D3D8GL.h"
-#include "platform/gl/VentanaEGL.h"
 #include "ratios.h"
-#include "render/dxDevice8.h"
-#include "render/dxMain.h"
-#include "render/trTextura.h"
-#include "scene/ConvertirMeshes.h"
 #include "scene/Cuadro.h"
+#include "scene/VisorSinPantalla.h"
 
 namespace {
 
-// A level opened as the viewer opens it, on its own offscreen window.
+// A level opened as the viewer opens it, on its own offscreen window, with
+// its largest uploaded mesh selected.
 struct Escena {
-  std::unique_ptr<VentanaEGL> ventana;
-  std::unique_ptr<FabricaD3D8Temporal> fabrica;
-  dxMain contexto;
-  std::unique_ptr<dxDevice8> dispositivo;
-  trNivel nivel;
-  std::unique_ptr<Lista_Mesh> lista;
-  std::unique_ptr<trTextura> paginas;
-  trMesh* mesh = nullptr;  // the mesh with the most polygons
+  std::unique_ptr<VisorSinPantalla> visor;
   dxBufferTextura* buffer = nullptr;
 
-  ~Escena() {
-    lista.reset();
-    paginas.reset();
-    dispositivo.reset();
-  }
-
   bool Abrir(const std::string& ruta, std::string* motivo) {
-    ventana = VentanaEGL::Crear(kAnchoPanel, kAltoPanel, motivo);
-    if (!ventana) return false;
-    fabrica = std::make_unique<FabricaD3D8Temporal>(FabricaD3D8GL(ventana.get()));
-    dxDevice8* creado = nullptr;
-    contexto.CrearContexto();
-    contexto.CrearDispositivo(ventana.get(), true, &creado);
-    dispositivo.reset(creado);
-    if (!dispositivo || !dispositivo->Dispositivo()) return false;
+    visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+    if (!visor) return false;
     trRechazo rechazo;
-    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
       *motivo = TextoRechazo(rechazo);
       return false;
     }
-    PrepararDispositivo(*dispositivo, AspectoVentana(kAnchoFormulario, kAltoFormulario));
-    Lista_Mesh* l = nullptr;
-    LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &l);
-    lista.reset(l);
-    if (!lista) return false;
-    paginas = std::make_unique<trTextura>(&nivel);
-    paginas->CargarPaginas32(dispositivo.get());
-    ConvertirMeshes(*lista, dispositivo.get(), paginas.get(), nivel);
-    std::int32_t mayor = -1;
-    for (std::int32_t i = 0; i < lista->Cantidad(); ++i) {
-      dxBufferTextura* b = lista->ObtenerBuffer(i);
+    NivelAbierto& nivel = visor->nivel;
+    std::int32_t mayor = -1, elegido = -1;
+    for (std::int32_t i = 0; i < nivel.CantidadMeshes(); ++i) {
+      dxBufferTextura* b = nivel.lista->ObtenerBuffer(i);
       const std::int32_t poligonos = b->NumTriangulos() + b->NumCuadrados();
       if (poligonos > mayor && b->ObtenerVertexBuffer() != nullptr) {
         mayor = poligonos;
-        buffer = b;
-        lista->ObtenerMesh(i, &mesh);
+        elegido = i;
       }
     }
-    SeleccionarMesh(*dispositivo, *mesh);
-    return buffer != nullptr;
+    if (elegido < 0 || !nivel.ElegirMesh(elegido, &visor->Dispositivo())) return false;
+    buffer = nivel.vista.buffer;
+    return true;
   }
+  dxDevice8& Dispositivo() { return visor->Dispositivo(); }
+  const trMesh& Mesh() { return *visor->nivel.mesh; }
 };
 
 void Cuadro(benchmark::State& estado, const std::string& ruta) {
@@ -96,15 +69,13 @@ void Cuadro(benchmark::State& estado, const std::string& ruta) {
     estado.SkipWithError(motivo.c_str());
     return;
   }
-  VistaMesh vista;
-  vista.buffer = escena.buffer;
   for (auto _ : estado) {
-    DibujarCuadro(*escena.dispositivo, vista, escena.mesh);
-    escena.ventana->Esperar();
+    escena.visor->nivel.Dibujar(escena.Dispositivo());
+    escena.visor->Ventana().Esperar();
   }
   estado.counters["poligonos"] = escena.buffer->NumTriangulos() + escena.buffer->NumCuadrados();
   EstadisticasD3D8GL e;
-  if (LeerEstadisticasD3D8GL(escena.dispositivo->Dispositivo(), &e) && e.presentaciones > 0)
+  if (LeerEstadisticasD3D8GL(escena.Dispositivo().Dispositivo(), &e) && e.presentaciones > 0)
     estado.counters["dibujos_gl"] = static_cast<double>(e.dibujosGL) / e.presentaciones;
 }
 
@@ -133,7 +104,7 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
     estado.SkipWithError(motivo.c_str());
     return;
   }
-  IDirect3DDevice8* d = escena.dispositivo->Dispositivo();
+  IDirect3DDevice8* d = escena.Dispositivo().Dispositivo();
   dxBufferTextura& b = *escena.buffer;
   const std::vector<dxVerticeTex> lista = ComoLista(b);
   const UINT bytes = static_cast<UINT>(lista.size() * sizeof(dxVerticeTex));
@@ -150,7 +121,8 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
   // move to the mesh's centre, so both draw the same pixels.
   D3DXMATRIX escala, centro, mundo;
   D3DXMatrixScaling(&escala, 6, 6, 6);
-  D3DXMatrixTranslation(&centro, escena.mesh->centroX, -escena.mesh->centroY, escena.mesh->centroZ);
+  D3DXMatrixTranslation(&centro, escena.Mesh().centroX, -escena.Mesh().centroY,
+                        escena.Mesh().centroZ);
   D3DXMatrixMultiply(&mundo, &escala, &centro);
   // The states the viewer's draw loop sets before every polygon, set once,
   // so that the floor does the frame's work per pixel (bilinear sampling,
@@ -168,7 +140,7 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
   d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
   for (auto _ : estado) {
-    escena.dispositivo->Limpiar(true);
+    escena.Dispositivo().Limpiar(true);
     d->SetStreamSource(0, vb, sizeof(dxVerticeTex));
     d->SetVertexShader(b.ObtenerFVF());
     d->SetTransform(D3DTS_WORLD, &mundo);
@@ -176,50 +148,32 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
     d->BeginScene();
     d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lista.size() / 3));
     d->EndScene();
-    escena.dispositivo->Presentar();
-    escena.ventana->Esperar();
+    escena.Dispositivo().Presentar();
+    escena.visor->Ventana().Esperar();
   }
   vb->Release();
 }
 
 void AbrirCompleto(benchmark::State& estado, const std::string& ruta) {
   std::string motivo;
-  std::unique_ptr<VentanaEGL> ventana = VentanaEGL::Crear(kAnchoPanel, kAltoPanel, &motivo);
-  if (!ventana) {
+  std::unique_ptr<VisorSinPantalla> visor =
+      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
+  if (!visor) {
     estado.SkipWithError(motivo.c_str());
     return;
   }
-  FabricaD3D8Temporal fabrica(FabricaD3D8GL(ventana.get()));
-  dxMain contexto;
-  dxDevice8* creado = nullptr;
-  contexto.CrearContexto();
-  contexto.CrearDispositivo(ventana.get(), true, &creado);
-  std::unique_ptr<dxDevice8> dispositivo(creado);
   for (auto _ : estado) {
-    trNivel nivel;
     trRechazo rechazo;
-    if (!LeerNivel(ruta.c_str(), &nivel, &rechazo)) {
+    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
       estado.SkipWithError(TextoRechazo(rechazo).c_str());
       break;
     }
-    Lista_Mesh* l = nullptr;
-    LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &l);
-    std::unique_ptr<Lista_Mesh> lista(l);
-    auto paginas = std::make_unique<trTextura>(&nivel);
-    paginas->CargarPaginas32(dispositivo.get());
-    if (lista) ConvertirMeshes(*lista, dispositivo.get(), paginas.get(), nivel);
     // The OpenGL layer finishes placing new pages on the GPU when a draw
     // first needs them, so opening counts until mesh 0's first frame is done.
-    trMesh* primero = nullptr;
-    if (lista && lista->ObtenerMesh(0, &primero)) {
-      SeleccionarMesh(*dispositivo, *primero);
-      VistaMesh vista;
-      vista.buffer = lista->ObtenerBuffer(0);
-      DibujarCuadro(*dispositivo, vista, primero);
-    }
-    ventana->Esperar();
-    lista.reset();
-    paginas.reset();
+    if (visor->nivel.ElegirMesh(0, &visor->Dispositivo()))
+      visor->nivel.Dibujar(visor->Dispositivo());
+    visor->Ventana().Esperar();
+    visor->nivel.Cerrar();
   }
 }
 

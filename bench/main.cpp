@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ratios.h"
 
@@ -22,6 +25,9 @@ std::vector<Ratio>& Ratios() {
 // noise of a shared machine moves least.
 class Informe : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: in a pipe or a file every line, the ratio
+  // lines included, starts with its own text, so `grep '^ratio'` finds them.
+  Informe() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
   Informe informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   benchmark::Shutdown();
+  std::cout.flush();
   for (const Ratio& r : Ratios()) {
     const double a = informe.Tiempo(r.numerador), b = informe.Tiempo(r.denominador);
     if (a > 0 && b > 0) std::printf("ratio %s %.3f\n", r.nombre.c_str(), a / b);

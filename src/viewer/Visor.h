@@ -4,10 +4,12 @@
 // and the view lives here, as the design has it, and the handlers call the
 // operations below. None of this includes Qt.
 //
-// Ownership: the viewer owns listaMeshes (with its buffers), texturasNivel
-// (with its page textures), dispositivoD3D and ratonD3D. The list goes before
-// the page set its buffers refer to, and both before the device that created
-// their vertex buffers and textures.
+// Ownership: the viewer owns one long-lived opened level, nivelAbierto, which
+// is reopened in place; nivelActual, listaMeshes, texturasNivel, meshActual
+// and VistaActual are its parts under their usual names. The viewer also
+// owns dispositivoD3D and ratonD3D. The list goes before the page set its
+// buffers refer to, and both before the device that created their vertex
+// buffers and textures.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "level/trNivel.h"
 #include "render/dxMain.h"
 #include "scene/Cuadro.h"
+#include "scene/NivelAbierto.h"
 
 class dxDevice8;
 class Lista_Mesh;
@@ -28,17 +31,15 @@ extern dxMain contextoD3D;
 extern TForm1* Form1;
 extern dxDevice8* dispositivoD3D;
 extern MouseD3D* ratonD3D;
-extern trNivel nivelActual;
-extern Lista_Mesh* listaMeshes;
-extern trTextura* texturasNivel;
-extern VistaMesh VistaActual;
-extern trMesh* meshActual;
+extern NivelAbierto nivelAbierto;
+extern trNivel& nivelActual;
+extern Lista_Mesh*& listaMeshes;
+extern trTextura*& texturasNivel;
+extern VistaMesh& VistaActual;
+extern trMesh*& meshActual;
 
-// Reads `archivo` and its mesh list aside; the current level is replaced only
-// when both could be built. On success the selection is cleared, the old list
-// and then its page set are destroyed, and nivelActual and listaMeshes hold
-// the new level (a level without mesh data gets an empty list, never none).
-// On failure nothing changes and `*rechazo` (when not null) says why.
+// Opens `archivo` into nivelAbierto (see NivelAbierto::Abrir): on failure
+// nothing changes and `*rechazo` says why.
 bool AbrirNivel(const char* archivo, trRechazo* rechazo);
 
 // Number of meshes of the open level; 0 before any.

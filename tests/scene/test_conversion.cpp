@@ -5,14 +5,14 @@
 #include <cstring>
 #include <memory>
 
-#include "scene/ConvertirMeshes.h"
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/trTextura.h"
+#include "scene/ConvertirMeshes.h"
 
 namespace {
 

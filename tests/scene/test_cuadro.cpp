@@ -7,10 +7,10 @@
 
 #include "geometry/dxBufferTextura.h"
 #include "level/trMesh.h"
-#include "scene/Cuadro.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "platform/grabacion/GrabacionD3D8.h"
+#include "scene/Cuadro.h"
 
 namespace {
 using Textos = std::vector<std::string>;

@@ -9,6 +9,7 @@
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "scene/ConvertirMeshes.h"
+#include "scene/NivelAbierto.h"
 
 namespace {
 
@@ -181,26 +182,22 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
     return kSalidaFallo;
   }
   const std::string& archivo = archivos[0];
-  auto nivel = std::make_unique<trNivel>();
+  auto abierto = std::make_unique<NivelAbierto>();
   trRechazo rechazo;
-  if (!LeerNivel(archivo.c_str(), nivel.get(), &rechazo)) {
+  if (!abierto->Abrir(archivo.c_str(), &rechazo)) {
     const std::string texto = TextoRechazo(rechazo);
     std::fprintf(stderr, "varidazir-cli: %s: %s\n", archivo.c_str(), texto.c_str());
     if (json) ImprimirRechazoJson(rechazo, texto);
     return kSalidaFallo;
   }
-  Lista_Mesh* lista = nullptr;
-  LeerMeshes(nivel->palabrasMesh.data(), 2 * nivel->cantidadPalabrasMesh, &lista);
-  std::unique_ptr<Lista_Mesh> propia(lista);
-  const std::vector<const trMesh*> meshes = Registros(lista);
+  const trNivel& nivel = abierto->nivel;
+  const std::vector<const trMesh*> meshes = Registros(abierto->lista);
   // The faces the viewer's conversion would skip or draw untextured.
   const trRevisionCaras caras =
-      lista != nullptr
-          ? RevisarCaras(*lista, *nivel, static_cast<std::int32_t>(nivel->CantidadPaginas()))
-          : trRevisionCaras{};
+      RevisarCaras(*abierto->lista, nivel, static_cast<std::int32_t>(nivel.CantidadPaginas()));
   if (json)
-    ImprimirJson(archivo, *nivel, meshes, caras);
+    ImprimirJson(archivo, nivel, meshes, caras);
   else
-    ImprimirTexto(archivo, *nivel, meshes, caras);
+    ImprimirTexto(archivo, nivel, meshes, caras);
   return kSalidaBien;
 }

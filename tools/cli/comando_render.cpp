@@ -9,16 +9,8 @@
 #include <vector>
 
 #include "comandos.h"
-#include "geometry/dxBufferTextura.h"
-#include "level/Lista_Mesh.h"
-#include "level/trNivel.h"
-#include "platform/gl/D3D8GL.h"
-#include "platform/gl/VentanaEGL.h"
-#include "render/dxDevice8.h"
-#include "render/dxMain.h"
-#include "render/trTextura.h"
-#include "scene/ConvertirMeshes.h"
 #include "scene/Cuadro.h"
+#include "scene/VisorSinPantalla.h"
 
 namespace {
 
@@ -93,49 +85,19 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   Opciones o;
   if (std::string error = Leer(argumentos, &o); !error.empty()) return Fallo(error);
 
-  trNivel nivel;
-  trRechazo rechazo;
-  if (!LeerNivel(o.nivel.c_str(), &nivel, &rechazo))
-    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
-  Lista_Mesh* leida = nullptr;
-  LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &leida);
-  std::unique_ptr<Lista_Mesh> lista(leida);
-  trMesh* mesh = nullptr;
-  if (!lista || !lista->ObtenerMesh(*o.mesh, &mesh))
-    return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
-                 std::to_string(lista ? lista->Cantidad() : 0) + ")");
-
   std::string motivo;
-  std::unique_ptr<VentanaEGL> ventana = VentanaEGL::Crear(o.ancho, o.alto, &motivo);
-  if (!ventana) return Fallo("no se puede dibujar sin OpenGL 3.3: " + motivo);
-  FabricaD3D8Temporal gl(FabricaD3D8GL(ventana.get()));
-
-  // The viewer's start-up, open and selection, then one of its frames.
-  dxMain contexto;
-  dxDevice8* creado = nullptr;
-  contexto.CrearContexto();
-  contexto.CrearDispositivo(ventana.get(), true, &creado);
-  std::unique_ptr<dxDevice8> dispositivo(creado);
-  if (!dispositivo || dispositivo->Dispositivo() == nullptr)
-    return Fallo("no se pudo crear el dispositivo de dibujo");
-  PrepararDispositivo(*dispositivo, AspectoVentana(kAnchoFormulario, kAltoFormulario));
-
-  auto paginas = std::make_unique<trTextura>(&nivel);
-  if (!o.bits16 && contexto.SoportaTextura(D3DFMT_X8R8G8B8))
-    paginas->CargarPaginas32(dispositivo.get());
-  else
-    paginas->CargarPaginas16(dispositivo.get());
-  ConvertirMeshes(*lista, dispositivo.get(), paginas.get(), nivel);
-
-  SeleccionarMesh(*dispositivo, *mesh);
-  o.vista.buffer = lista->ObtenerBuffer(*o.mesh);
-  DibujarCuadro(*dispositivo, o.vista, mesh, o.alambre ? 2 : 0);
-  const bool guardado = ventana->GuardarPNG(o.salida, &motivo);
-
-  // Buffers before their pages, both before the device.
-  lista.reset();
-  paginas.reset();
-  dispositivo.reset();
-  if (!guardado) return Fallo(o.salida + ": " + motivo);
+  std::unique_ptr<VisorSinPantalla> visor = VisorSinPantalla::Crear(o.ancho, o.alto, &motivo);
+  if (!visor) return Fallo(motivo);
+  // The viewer's open and selection, then one of its frames.
+  trRechazo rechazo;
+  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo))
+    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
+  NivelAbierto& nivel = visor->nivel;
+  nivel.vista = o.vista;
+  if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
+    return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
+                 std::to_string(nivel.CantidadMeshes()) + ")");
+  nivel.Dibujar(visor->Dispositivo(), o.alambre ? 2 : 0);
+  if (!visor->Ventana().GuardarPNG(o.salida, &motivo)) return Fallo(o.salida + ": " + motivo);
   return kSalidaBien;
 }

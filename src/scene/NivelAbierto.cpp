@@ -1,0 +1,76 @@
+#include "scene/NivelAbierto.h"
+
+#include <memory>
+#include <utility>
+
+#include "level/Lista_Mesh.h"
+#include "render/dxDevice8.h"
+#include "render/trTextura.h"
+#include "scene/ConvertirMeshes.h"
+
+NivelAbierto::~NivelAbierto() { Cerrar(); }
+
+bool NivelAbierto::Abrir(const char* archivo, trRechazo* rechazo) {
+  // Read into a record of its own: a refused file must leave the open level
+  // exactly as it was.
+  auto leido = std::make_unique<trNivel>();
+  if (!LeerNivel(archivo, leido.get(), rechazo)) return false;
+  return Reemplazar(std::move(*leido));
+}
+
+bool NivelAbierto::AbrirMemoria(const std::uint8_t* datos, std::size_t longitud,
+                                trRechazo* rechazo) {
+  auto leido = std::make_unique<trNivel>();
+  if (!LeerNivelMemoria(datos, longitud, leido.get(), rechazo)) return false;
+  return Reemplazar(std::move(*leido));
+}
+
+bool NivelAbierto::Reemplazar(trNivel&& leido) {
+  // The mesh data is counted in 16-bit words; LeerMeshes takes bytes.
+  const auto longitud = static_cast<std::uint32_t>(2u * leido.palabrasMesh.size());
+  Lista_Mesh* nueva = nullptr;
+  if (!LeerMeshes(leido.palabrasMesh.data(), longitud, &nueva) || nueva == nullptr)
+    nueva = new Lista_Mesh();  // no mesh data: a level with no meshes
+  Cerrar();
+  nivel = std::move(leido);
+  lista = nueva;
+  return true;
+}
+
+void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
+  // Buffers already converted refer to the pages there are: never replace
+  // them under the buffers.
+  if (dispositivo == nullptr || lista == nullptr || paginas != nullptr) return;
+  paginas = new trTextura(&nivel);
+  if (paginas32)
+    paginas->CargarPaginas32(dispositivo);
+  else
+    paginas->CargarPaginas16(dispositivo);
+  ConvertirMeshes(*lista, dispositivo, paginas, nivel);
+}
+
+std::int32_t NivelAbierto::CantidadMeshes() const {
+  return lista != nullptr ? lista->Cantidad() : 0;
+}
+
+bool NivelAbierto::ElegirMesh(std::int32_t indice, dxDevice8* dispositivo) {
+  trMesh* elegido = nullptr;
+  if (lista == nullptr || !lista->ObtenerMesh(indice, &elegido) || elegido == nullptr) return false;
+  mesh = elegido;
+  if (dispositivo != nullptr) SeleccionarMesh(*dispositivo, *elegido);
+  vista.buffer = lista->ObtenerBuffer(indice);
+  return true;
+}
+
+void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {
+  DibujarCuadro(dispositivo, vista, mesh, modo);
+}
+
+void NivelAbierto::Cerrar() {
+  vista.buffer = nullptr;
+  mesh = nullptr;
+  delete lista;
+  lista = nullptr;
+  delete paginas;
+  paginas = nullptr;
+}

@@ -1,0 +1,83 @@
+// NivelAbierto: one opened level and everything built from it, in the one
+// place where the open sequence lives.
+//
+//   NivelAbierto nivel;                       // long-lived; reopened in place
+//   nivel.Abrir("x.tr4", &rechazo);           // record + mesh list, or nothing
+//   nivel.ConstruirPaginasYMeshes(&disp, contexto.SoportaTextura(D3DFMT_X8R8G8B8));
+//   nivel.ElegirMesh(3, &disp);               // camera + selected buffer
+//   nivel.Dibujar(disp);                      // one frame with `vista`
+//   nivel.Cerrar();                           // selection, list, pages
+//
+// It owns the level record, its mesh list (with the per-mesh polygon buffers)
+// and its page set, and holds the view state the frames draw with. It does
+// not own the device: the caller destroys the device only after Cerrar (or
+// the destructor) has released the buffers and pages created on it.
+//
+// Release order: the selection points into the list, and the list's buffers
+// refer to the page textures, so Cerrar clears the selection, destroys the
+// list and then the page set. The record goes with the object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "level/trNivel.h"
+#include "scene/Cuadro.h"
+
+class dxDevice8;
+class Lista_Mesh;
+class trTextura;
+struct trMesh;
+
+class NivelAbierto {
+ public:
+  NivelAbierto() = default;
+  ~NivelAbierto();
+  NivelAbierto(const NivelAbierto&) = delete;
+  NivelAbierto& operator=(const NivelAbierto&) = delete;
+
+  // Reads `archivo` and builds its mesh list aside; the open level is
+  // replaced only when the file was read (a level without mesh data gets an
+  // empty list, never none). On success the old level is released as Cerrar
+  // does and `nivel` and `lista` hold the new one, with no pages yet and
+  // nothing selected; the view's turn, scale and pan stay as they were. On
+  // failure nothing changes and `*rechazo` (when given) says why (see
+  // trRechazo.h). Safe on untrusted files.
+  bool Abrir(const char* archivo, trRechazo* rechazo);
+
+  // The same for a whole level file held in memory (`datos` stays the
+  // caller's and is not kept).
+  bool AbrirMemoria(const std::uint8_t* datos, std::size_t longitud, trRechazo* rechazo);
+
+  // Builds the open level's texture pages on `dispositivo` (32-bit or
+  // 16-bit) and converts every mesh into a polygon buffer uploaded through
+  // it. Once per open: later calls, and calls without a level or a device,
+  // do nothing.
+  void ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32);
+
+  // Number of meshes of the open level; 0 before any.
+  std::int32_t CantidadMeshes() const;
+
+  // Selects mesh `indice`: its record becomes `mesh`, its buffer
+  // `vista.buffer`, and the camera looks at it when a device is given. An
+  // index with no mesh changes nothing and returns false.
+  bool ElegirMesh(std::int32_t indice, dxDevice8* dispositivo);
+
+  // One frame of the selected mesh with `vista` (see DibujarCuadro).
+  void Dibujar(dxDevice8& dispositivo, std::int32_t modo = 0) const;
+
+  // Clears the selection, then destroys the list and the page set. Running
+  // it again finds nothing to release.
+  void Cerrar();
+
+  // The parts, as the viewer's globals name them.
+  trNivel nivel;                 // the record every open reads into
+  Lista_Mesh* lista = nullptr;   // owned; null before the first open
+  trTextura* paginas = nullptr;  // owned; null until pages are built
+  trMesh* mesh = nullptr;        // the selected record, in `lista`; not owned
+  VistaMesh vista;               // what every frame draws with
+
+ private:
+  bool Reemplazar(trNivel&& leido);
+};

@@ -1,0 +1,119 @@
+// The opened level against the recording Direct3D implementation: what an
+// open replaces, what a refusal keeps, and the order of the release.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level/EscritorTr4.h"
+#include "level/Lista_Mesh.h"
+#include "platform/grabacion/GrabacionD3D8.h"
+#include "render/dxDevice8.h"
+#include "render/dxMain.h"
+#include "scene/NivelAbierto.h"
+
+namespace {
+
+class Abierto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(contexto.CrearContexto(), S_OK);
+    ASSERT_EQ(contexto.CrearDispositivo(nullptr, true, &dispositivo), S_OK);
+  }
+  void TearDown() override {
+    nivel.Cerrar();
+    delete dispositivo;
+  }
+  bool Abrir(const escritor::Nivel& descripcion) {
+    bytes = escritor::EscribirNivel(descripcion);
+    return nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo);
+  }
+
+  GrabacionD3D8 grabacion;
+  FabricaD3D8Temporal instalada{grabacion.Fabrica()};
+  dxMain contexto;
+  dxDevice8* dispositivo = nullptr;
+  NivelAbierto nivel;
+  std::vector<std::uint8_t> bytes;
+  trRechazo rechazo;
+};
+
+}  // namespace
+
+TEST_F(Abierto, AnOpenBuildsTheListAndTheViewKeepsItsTurnScaleAndPan) {
+  nivel.vista.rotY = 1.5f;
+  nivel.vista.escala = 2.0f;
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  ASSERT_NE(nivel.lista, nullptr);
+  EXPECT_GT(nivel.CantidadMeshes(), 0);
+  EXPECT_EQ(nivel.paginas, nullptr);
+  nivel.ConstruirPaginasYMeshes(dispositivo, true);
+  ASSERT_NE(nivel.paginas, nullptr);
+  ASSERT_TRUE(nivel.ElegirMesh(0, dispositivo));
+  EXPECT_EQ(nivel.vista.buffer, nivel.lista->ObtenerBuffer(0));
+
+  // Reopening replaces list, pages and selection; the view's turn and scale stay.
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  EXPECT_EQ(nivel.vista.buffer, nullptr);
+  EXPECT_EQ(nivel.mesh, nullptr);
+  EXPECT_EQ(nivel.paginas, nullptr);
+  EXPECT_EQ(nivel.vista.rotY, 1.5f);
+  EXPECT_EQ(nivel.vista.escala, 2.0f);
+  EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+TEST_F(Abierto, ARefusedFileLeavesTheOpenLevelAsItWas) {
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  nivel.ConstruirPaginasYMeshes(dispositivo, true);
+  ASSERT_TRUE(nivel.ElegirMesh(0, dispositivo));
+  Lista_Mesh* lista = nivel.lista;
+  trTextura* paginas = nivel.paginas;
+  dxBufferTextura* buffer = nivel.vista.buffer;
+
+  const std::vector<std::uint8_t> basura = {'T', 'R', '4', 0, 1, 2};
+  EXPECT_FALSE(nivel.AbrirMemoria(basura.data(), basura.size(), &rechazo));
+  EXPECT_EQ(rechazo.tipo, trTipoRechazo::NoEsTr4);
+  EXPECT_FALSE(nivel.Abrir("/no/existe.tr4", &rechazo));
+  EXPECT_EQ(rechazo.tipo, trTipoRechazo::Ilegible);
+  EXPECT_EQ(nivel.lista, lista);
+  EXPECT_EQ(nivel.paginas, paginas);
+  EXPECT_EQ(nivel.vista.buffer, buffer);
+}
+
+TEST_F(Abierto, CloseReleasesEveryVertexBufferBeforeAnyPageAndSelectsNothing) {
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  nivel.ConstruirPaginasYMeshes(dispositivo, true);
+  ASSERT_TRUE(nivel.ElegirMesh(0, dispositivo));
+  grabacion.Olvidar();
+  nivel.Cerrar();
+
+  EXPECT_EQ(nivel.vista.buffer, nullptr);
+  EXPECT_EQ(nivel.lista, nullptr);
+  EXPECT_EQ(nivel.paginas, nullptr);
+  bool paginaLiberada = false;
+  int vertexBuffers = 0;
+  for (const LlamadaD3D8& l : grabacion.Llamadas()) {
+    if (l.metodo != "Release") continue;
+    if (l.objeto == ObjetoD3D8::Textura) paginaLiberada = true;
+    if (l.objeto == ObjetoD3D8::VertexBuffer) {
+      EXPECT_FALSE(paginaLiberada) << l.TextoCompleto();
+      ++vertexBuffers;
+    }
+  }
+  EXPECT_GT(vertexBuffers, 0);
+  EXPECT_TRUE(paginaLiberada);
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::VertexBuffer), 0);
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Textura), 0);
+  nivel.Cerrar();  // a second time finds nothing
+  EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+TEST_F(Abierto, PagesAreBuiltOncePerOpen) {
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  nivel.ConstruirPaginasYMeshes(dispositivo, true);
+  trTextura* paginas = nivel.paginas;
+  const std::size_t texturas = grabacion.Texturas().size();
+  nivel.ConstruirPaginasYMeshes(dispositivo, false);
+  EXPECT_EQ(nivel.paginas, paginas);
+  EXPECT_EQ(grabacion.Texturas().size(), texturas);
+}
