@@ -165,10 +165,10 @@ bool LeerCuerpo(AnalizadorDatos& a, std::uint32_t tamanoBloque, trSeccionesNivel
   return !a.Fallo();
 }
 
-// Sections 26 to 32. Later level tools lay these out differently, so a
+// Sections 26 to 32, in the layout `pieNgle` selects (see trNivel.h). A
 // failure here is reported and the tail is left empty from the failing
 // section on; the sections read before it stay.
-void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s) {
+void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s, bool pieNgle) {
   if (!a.Seccion(s.cantidadEntidades, s.entidades, "entities")) {
     s.cantidadEntidades = 0;
     return;
@@ -177,12 +177,19 @@ void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s) {
     s.cantidadObjetosIA = 0;
     return;
   }
-  if (!a.Campo(&s.cantidadDemo, 2, "demo_data") ||
-      !a.Arreglo(s.datosDemo, s.cantidadDemo, "demo_data")) {
+  if (!a.Campo(&s.cantidadDemo, 2, "demo_data")) {
     s.cantidadDemo = 0;
     return;
   }
-  if (!a.Campo(s.mapaSonido, sizeof s.mapaSonido, "sound_map")) return;
+  std::uint32_t entradasMapa = 370;
+  if (pieNgle && s.cantidadDemo != 0) {
+    entradasMapa = s.cantidadDemo;
+    s.cantidadDemo = 0;
+  } else if (!a.Arreglo(s.datosDemo, s.cantidadDemo, "demo_data")) {
+    s.cantidadDemo = 0;
+    return;
+  }
+  if (!a.Arreglo(s.mapaSonido, entradasMapa, "sound_map")) return;
   if (!a.Seccion(s.cantidadDetallesSonido, s.detallesSonido, "sound_details")) {
     s.cantidadDetallesSonido = 0;
     return;
@@ -205,12 +212,12 @@ int LeerDatosNivel(trNivel* nivel, trRechazo* rechazo) {
     if (rechazo != nullptr) *rechazo = a.Rechazo();
     return 0;
   }
-  LeerCola(a, s);
+  LeerCola(a, s, nivel->pieNgle);
   std::string advertencia;
   if (a.Fallo())
     advertencia = DescribirRechazo(a.Rechazo()) +
-                  "; la cola (lo que sigue a las texturas de objeto) no tiene el " +
-                  "formato clásico y se deja vacía desde ahí";
+                  "; la cola (lo que sigue a las texturas de objeto) no encaja en ningún formato " +
+                  "conocido y se deja vacía desde ahí";
   static_cast<trSeccionesNivel&>(*nivel) = std::move(s);
   nivel->advertencia = std::move(advertencia);
   return 1;

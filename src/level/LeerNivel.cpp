@@ -88,6 +88,15 @@ void Clasificar(const std::uint8_t* datos, std::size_t tamano, std::size_t bloqu
   }
 }
 
+// Whether the file ends with the footer of later level tools: "NGLE" and a
+// uint32 size that fits in the file.
+bool PieNgle(const std::uint8_t* datos, std::size_t tamano) {
+  if (tamano < 8 || std::memcmp(datos + tamano - 8, "NGLE", 4) != 0) return false;
+  std::uint32_t tamanoPie;
+  std::memcpy(&tamanoPie, datos + tamano - 4, 4);
+  return tamanoPie <= tamano;
+}
+
 // Reads chunk `numero` (0 to 3) at the reader's position: its two size
 // fields, then its zlib stream inflated straight into `destino`. On success
 // `tamano` holds the number of bytes produced and the reader stands after the
@@ -162,6 +171,7 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
   }
   // The sample block is opaque: whatever follows the count, even nothing.
   nuevo.muestras.assign(lector.base + lector.posicion, lector.base + lector.tamano);
+  nuevo.pieNgle = PieNgle(datos, tamano);
   return LeerDatosNivel(&nuevo, rechazo) == 1;
 }
 

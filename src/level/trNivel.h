@@ -141,6 +141,10 @@ struct trContenedorNivel {
   std::vector<std::uint8_t> bloque3;   // a further page set, unused
   std::vector<std::uint8_t> bloque4;   // the level data block
   std::vector<std::uint8_t> muestras;  // everything after the sample count
+  // The file ends with the footer later level tools append ("NGLE" and a
+  // uint32 size in its last 8 bytes); the data block's tail then follows
+  // their layout (see LeerDatosNivel).
+  bool pieNgle = false;
 
   // Number of 256 x 256 pages: whole 0x40000-byte pages in chunk 1; chunk 2
   // holds the same number.
@@ -207,7 +211,9 @@ struct trSeccionesNivel {
   std::vector<trEntidad> entidades;
   std::vector<trObjetoIA> objetosIA;
   std::vector<std::uint16_t> datosDemo;  // cantidadDemo words (2 bytes per unit)
-  std::uint16_t mapaSonido[370] = {};    // always 740 bytes
+  // 370 entries in the classic layout; as many as the file says in the
+  // layout of later tools; empty when the tail broke before it.
+  std::vector<std::uint16_t> mapaSonido;
   std::vector<trDetalleSonido> detallesSonido;
   std::vector<std::uint32_t> indicesMuestra;
 };
@@ -250,11 +256,17 @@ int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* niv
 // `nivel->tamanoBloque4` bytes, bounded by the vector's size) into the
 // section fields and sets `nivel->advertencia`.
 //
+// The tail (entities, AI objects, demo data, sound map, sound details, sample
+// indices, trailing bytes) has two layouts. Classic: the demo data count,
+// that many 16-bit words, then a sound map of 370 entries. In a level with
+// `nivel->pieNgle` set, a non-zero demo data count is instead the number of
+// sound map entries, with no demo data (the record then holds count 0 and
+// the entries in `mapaSonido`); a count of 0 means the classic layout.
+//
 // Returns 1 when every section up to and including the object textures is
-// whole. A tail that does not fit (entities, AI objects, demo data, sound
-// map, sound details, sample indices, trailing bytes: later level tools lay
-// them out differently) is not an error: the tail sections read whole are
-// kept, the rest are left empty with count 0, and a warning is stored.
+// whole. A tail that does not fit its layout is not an error: the tail
+// sections read whole are kept, the rest are left empty with count 0, and a
+// warning is stored.
 // Returns 0 when an earlier section runs past the block; the section fields
 // and the warning are then left as they were, and `*rechazo` (when not null)
 // receives a `damaged` refusal with the section and its offset in the block.

@@ -82,6 +82,7 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(Bytes(n.objetosIA), BytesPatron(24, 27));
   EXPECT_EQ(n.cantidadDemo, 3);
   EXPECT_EQ(Bytes(n.datosDemo), BytesPatron(6, 28));
+  ASSERT_EQ(n.mapaSonido.size(), 370u);
   EXPECT_EQ(n.mapaSonido[0], 0);
   EXPECT_EQ(n.mapaSonido[369], 369 * 3);
   EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(16, 30));
@@ -171,6 +172,7 @@ TEST(LeerDatosNivel, DatosDeDemoYMapaDeSonido) {
     EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
     EXPECT_EQ(n.cantidadDemo, demo);
     EXPECT_EQ(Bytes(n.datosDemo), BytesPatron(2 * demo, 28));
+    ASSERT_EQ(n.mapaSonido.size(), 370u);
     EXPECT_EQ(n.mapaSonido[0], 0xA000);
     EXPECT_EQ(n.mapaSonido[369], 0xA000 + 369);
     EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(8, 30));
@@ -392,7 +394,7 @@ TEST(LeerDatosNivel, ColaConCuentaImposibleSeAceptaConAdvertencia) {
   EXPECT_EQ(n.cantidadObjetosIA, 0u);
   EXPECT_TRUE(n.objetosIA.empty());
   EXPECT_EQ(n.cantidadDemo, 0);
-  EXPECT_EQ(n.mapaSonido[369], 0);
+  EXPECT_TRUE(n.mapaSonido.empty());
   // A later whole level clears the warning.
   ASSERT_EQ(LeerBytes(escritor::EscribirNivel(escritor::NivelPequeno()), &n), 1);
   EXPECT_TRUE(n.advertencia.empty());
@@ -414,6 +416,99 @@ TEST(LeerDatosNivel, CadaCorteDelBloque) {
       EXPECT_EQ(n.advertencia.empty(), corte == bloque.size()) << "corte en " << corte;
     }
   }
+}
+
+// The tail as later level tools write it: no entities or AI objects,
+// `entradas` in the demo data count and as many sound map entries
+// (0xB000 + i), then `detalles` sound details, no sample indices, the six
+// trailing bytes.
+std::vector<std::uint8_t> ColaNgle(std::uint16_t entradas, std::uint32_t detalles) {
+  std::vector<std::uint8_t> c(8, 0);
+  auto poner16 = [&](std::uint16_t v) {
+    c.push_back(static_cast<std::uint8_t>(v));
+    c.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  poner16(entradas);
+  for (std::uint16_t i = 0; i < entradas; ++i) poner16(static_cast<std::uint16_t>(0xB000 + i));
+  for (int i = 0; i < 4; ++i) c.push_back(static_cast<std::uint8_t>(detalles >> (8 * i)));
+  const auto bytesDetalles = BytesPatron(8 * detalles, 30);
+  c.insert(c.end(), bytesDetalles.begin(), bytesDetalles.end());
+  c.insert(c.end(), 4 + 6, 0);
+  return c;
+}
+
+// Sample bytes ending with the footer of later tools, whose size is `pie`.
+std::vector<std::uint8_t> MuestrasConPie(std::uint32_t pie) {
+  std::vector<std::uint8_t> m = BytesPatron(40, 99);
+  m.insert(m.end(), {'N', 'G', 'L', 'E'});
+  for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(pie >> (8 * i)));
+  return m;
+}
+
+// Which tail layout a level gets, from its footer and its demo data count.
+struct CasoColaNgle {
+  const char* nombre;
+  bool pie;  // the file ends with a valid footer
+  std::uint32_t pieTamano;
+  bool colaNgle;           // the tail is written in the later tools' layout
+  std::uint16_t entradas;  // the demo data count written
+  bool advertencia;
+  std::size_t mapa;    // expected sound map entries
+  std::uint16_t demo;  // expected demo data count
+};
+
+const CasoColaNgle kColaNgle[] = {
+    {"pie_y_cola_posterior", true, 48, true, 5, false, 5, 0},
+    {"pie_y_cola_de_2048", true, 48, true, 2048, false, 2048, 0},
+    {"pie_y_cola_clasica_sin_demo", true, 48, false, 0, false, 370, 0},
+    // Under the footer a non-zero count means the later layout, so a classic
+    // tail with demo data does not fit.
+    {"pie_y_cola_clasica_con_demo", true, 48, false, 3, true, 3, 0},
+    {"sin_pie_la_cola_posterior_no_encaja", false, 0, true, 5, true, 0, 5},
+    {"pie_de_tamano_imposible", true, 0xFFFFFF, true, 5, true, 0, 5},
+};
+
+class LeerDatosNivelColaNgle : public testing::TestWithParam<CasoColaNgle> {};
+
+TEST_P(LeerDatosNivelColaNgle, ElPieDecideElFormatoDeLaCola) {
+  const CasoColaNgle& c = GetParam();
+  escritor::Nivel d = escritor::NivelPequeno();
+  if (c.colaNgle)
+    d.colaCruda = ColaNgle(c.entradas, 2);
+  else
+    d.datosDemo.cantidad = c.entradas;
+  if (c.pie) d.muestras = MuestrasConPie(c.pieTamano);
+  trNivel n;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &rechazo), 1) << rechazo;
+  EXPECT_EQ(!n.advertencia.empty(), c.advertencia) << n.advertencia;
+  EXPECT_EQ(n.cantidadDemo, c.demo);
+  EXPECT_EQ(n.datosDemo.size(), c.demo);
+  ASSERT_EQ(n.mapaSonido.size(), c.mapa);
+  if (c.colaNgle && !c.advertencia) {
+    EXPECT_EQ(n.mapaSonido.front(), 0xB000);
+    EXPECT_EQ(n.mapaSonido.back(), 0xB000 + c.entradas - 1);
+    EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(16, 30));
+    EXPECT_EQ(n.cantidadIndicesMuestra, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LeerDatosNivelColaNgle, testing::ValuesIn(kColaNgle),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// The later layout cut short still warns, keeping what was read whole.
+TEST(LeerDatosNivel, ColaPosteriorCortadaAdvierte) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  auto cola = ColaNgle(100, 2);
+  cola.resize(8 + 2 + 150);
+  d.colaCruda = cola;
+  d.muestras = MuestrasConPie(48);
+  trNivel n;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n), 1);
+  EXPECT_FALSE(n.advertencia.empty());
+  EXPECT_TRUE(n.mapaSonido.empty());
+  EXPECT_EQ(n.cantidadDemo, 0);
+  EXPECT_EQ(n.objetosTextura.size(), 8u);
 }
 
 }  // namespace

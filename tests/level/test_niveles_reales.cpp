@@ -25,7 +25,7 @@ struct CasoReal {
   int meshes;
   std::uint32_t paginas;
   std::uint32_t objetosTextura;  // 0: not checked
-  bool advertencia;
+  std::size_t entradasMapaSonido;
 };
 
 class NivelReal : public testing::TestWithParam<CasoReal> {
@@ -47,7 +47,9 @@ TEST_P(NivelReal, CuentasConocidas) {
     EXPECT_EQ(n.cantidadObjetosTextura, c.objetosTextura);
   }
   EXPECT_EQ(n.objetosTextura.size(), n.cantidadObjetosTextura);
-  EXPECT_EQ(!n.advertencia.empty(), c.advertencia) << n.advertencia;
+  // Every real level is read whole, tail included.
+  EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
+  EXPECT_EQ(n.mapaSonido.size(), c.entradasMapaSonido);
   Lista_Mesh* l = nullptr;
   ASSERT_EQ(LeerMeshes(n.palabrasMesh.data(), 2 * n.cantidadPalabrasMesh, &l), 1);
   std::unique_ptr<Lista_Mesh> lista(l);
@@ -106,8 +108,8 @@ TEST_P(NivelReal, BloqueZlibCorruptoSeRechaza) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Niveles, NivelReal,
-                         testing::Values(CasoReal{"test1.tr4", 185, 7, 1447, false},
-                                         CasoReal{"title-ng.tr4", 94, 35, 0, true}),
+                         testing::Values(CasoReal{"test1.tr4", 185, 7, 1447, 370},
+                                         CasoReal{"title-ng.tr4", 94, 35, 2839, 2048}),
                          [](const auto& caso) {
                            std::string n = caso.param.archivo;
                            return n.substr(0, n.find_first_of(".-"));

@@ -50,6 +50,7 @@ TEST(CliInfo, Json) {
   EXPECT_THAT(r.salida, HasSubstr("\"version\": 3428948"));  // "TR4\0"
   EXPECT_THAT(r.salida, HasSubstr("\"pages\": 2,"));
   EXPECT_THAT(r.salida, HasSubstr("\"object_textures\": 8,"));
+  EXPECT_THAT(r.salida, HasSubstr("\"demo_data\": 3, \"sound_map_entries\": 370,"));
   EXPECT_THAT(r.salida, HasSubstr("{\"index\": 1, \"centre\": [10, -20, 30], \"vertices\": 8, "
                                   "\"normals\": -8, \"rectangles\": 6, \"triangles\": 0}"));
   EXPECT_THAT(r.salida, HasSubstr("\"vertices\": 5, \"normals\": 0, \"rectangles\": 1, "

@@ -44,6 +44,7 @@ std::vector<Cuenta> CuentasDeSecciones(const trNivel& n) {
           {"entidades", "entities", n.cantidadEntidades},
           {"objetos de IA", "ai_objects", n.cantidadObjetosIA},
           {"datos de demo", "demo_data", n.cantidadDemo},
+          {"entradas del mapa de sonido", "sound_map_entries", n.mapaSonido.size()},
           {"detalles de sonido", "sound_details", n.cantidadDetallesSonido},
           {"índices de muestra", "sample_indices", n.cantidadIndicesMuestra}};
 }
