@@ -1,15 +1,22 @@
-// The container: header, four zlib chunks, sample count and sample block.
+// The container: header, four zlib chunks (inflated with libdeflate, in
+// parallel), sample count and sample block.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "level/trLector.h"
@@ -97,47 +104,98 @@ bool PieNgle(const std::uint8_t* datos, std::size_t tamano) {
   return tamanoPie <= tamano;
 }
 
-// Reads chunk `numero` (0 to 3) at the reader's position: its two size
-// fields, then its zlib stream inflated straight into `destino`. On success
-// `tamano` holds the number of bytes produced and the reader stands after the
-// stream.
-bool LeerBloque(trLector& lector, int numero, std::uint32_t& tamano, std::uint32_t& comprimido,
-                std::vector<std::uint8_t>& destino, trRechazo* rechazo) {
+// One chunk as its header describes it. The checks on the header (whole,
+// stream inside the file, possible inflated size) pass before anything is
+// allocated for it.
+struct Trozo {
+  std::uint32_t inicio = 0;  // file offset of the chunk's header
+  std::uint32_t tamano = 0;  // U
+  std::uint32_t comprimido = 0;
+  const std::uint8_t* flujo = nullptr;
+};
+
+// Reads and checks the header of chunk `numero` (0 to 3) at the reader's
+// position and moves past its stream; false with the refusal when it does not
+// hold.
+bool LeerTrozo(trLector& lector, int numero, Trozo& t, trRechazo& rechazo) {
   const std::string_view seccion = kSeccionBloque[numero];
-  const std::uint32_t inicio = lector.posicion;
-  if (!lector.Leer(&tamano, 4) || !lector.Leer(&comprimido, 4)) {
-    Rechazar(rechazo, trFalloRechazo::Corte, seccion, inicio, lector.tamano);
+  t.inicio = lector.posicion;
+  if (!lector.Leer(&t.tamano, 4) || !lector.Leer(&t.comprimido, 4)) {
+    Rechazar(&rechazo, trFalloRechazo::Corte, seccion, t.inicio, lector.tamano);
     return false;
   }
-  if (comprimido > lector.Restante()) {
-    Rechazar(rechazo, trFalloRechazo::ComprimidoLargo, seccion, lector.posicion, comprimido);
+  if (t.comprimido > lector.Restante()) {
+    Rechazar(&rechazo, trFalloRechazo::ComprimidoLargo, seccion, lector.posicion, t.comprimido);
     return false;
   }
-  if (tamano > kTamanoMaximoBloque || tamano > kExpansionMaximaDeflate * comprimido) {
-    Rechazar(rechazo, trFalloRechazo::TamanoImposible, seccion, inicio, tamano);
+  if (t.tamano > kTamanoMaximoBloque || t.tamano > kExpansionMaximaDeflate * t.comprimido) {
+    Rechazar(&rechazo, trFalloRechazo::TamanoImposible, seccion, t.inicio, t.tamano);
     return false;
   }
-  destino.resize(tamano);
-  uLongf producido = tamano;
-  const int resultado =
-      uncompress(destino.data(), &producido, lector.base + lector.posicion, comprimido);
-  if (resultado != Z_OK) {
-    // Z_BUF_ERROR: the stream goes on past U bytes; anything else is damage.
-    Rechazar(rechazo,
-             resultado == Z_BUF_ERROR ? trFalloRechazo::InfladoLargo : trFalloRechazo::ZlibCorrupto,
-             seccion, lector.posicion);
+  t.flujo = lector.base + lector.posicion;
+  lector.posicion += t.comprimido;
+  return true;
+}
+
+// Inflates chunk `numero` into `destino`, sized to its U. A stream that ends
+// early is accepted: `tamano` then says what it produced (shrinking a vector
+// keeps its storage, so this costs nothing).
+bool Inflar(libdeflate_decompressor* inflador, const Trozo& t, int numero,
+            std::vector<std::uint8_t>& destino, std::uint32_t& tamano, trRechazo& rechazo) {
+  destino.resize(t.tamano);
+  std::size_t producido = 0;
+  const libdeflate_result resultado = libdeflate_zlib_decompress(
+      inflador, t.flujo, t.comprimido, destino.data(), t.tamano, &producido);
+  if (resultado != LIBDEFLATE_SUCCESS) {
+    // INSUFFICIENT_SPACE: the stream goes on past U bytes; anything else is
+    // damage (a bad header, bad codes, a wrong checksum, input run out).
+    Rechazar(&rechazo,
+             resultado == LIBDEFLATE_INSUFFICIENT_SPACE ? trFalloRechazo::InfladoLargo
+                                                        : trFalloRechazo::ZlibCorrupto,
+             kSeccionBloque[numero], t.inicio + 8);
     return false;
   }
-  // A stream that ends early is accepted: the size field then says what it
-  // produced. Shrinking a vector keeps its storage, so this costs nothing.
   destino.resize(producido);
   tamano = static_cast<std::uint32_t>(producido);
-  lector.posicion += comprimido;
   return true;
+}
+
+// What one task of the pool left: whether it went well, its refusal, and
+// an exception it could not handle (out of memory) for the caller's thread.
+struct Resultado {
+  bool bien = true;
+  trRechazo rechazo;
+  std::exception_ptr excepcion;
+};
+
+// Runs tareas[0], tareas[1], ... on the calling thread and on up to
+// `hilos` - 1 more, each thread taking the next task not yet taken, so the
+// order of the list is the order they start in.
+void EnParalelo(const std::vector<std::function<void()>>& tareas, unsigned hilos) {
+  std::atomic<std::size_t> siguiente{0};
+  auto trabajar = [&] {
+    for (std::size_t i = siguiente++; i < tareas.size(); i = siguiente++) tareas[i]();
+  };
+  std::vector<std::thread> ayudantes;
+  const std::size_t extra = std::min<std::size_t>(hilos, tareas.size());
+  for (std::size_t i = 1; i < extra; ++i) ayudantes.emplace_back(trabajar);
+  trabajar();
+  for (std::thread& h : ayudantes) h.join();
+}
+
+unsigned HilosDisponibles() {
+  static const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
+  return hilos;
 }
 
 // The container and the data block, into `nuevo`; the refusal without its
 // kind. `bloque4` receives the file offset of chunk 4's header once known.
+//
+// The chunk headers are checked first, in file order; then the chunks that
+// passed inflate in parallel, chunk 4 parsed as soon as it is inflated while
+// the page chunks may still be inflating. The refusal is the first failure
+// in file order: a chunk that does not inflate, then a header that did not
+// pass, then the sample count, then the data block.
 bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuevo,
                     std::size_t& bloque4, trRechazo* rechazo) {
   // About the whole file: no section, no offset.
@@ -155,24 +213,85 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
     Rechazar(rechazo, trFalloRechazo::CabeceraCorta, "header", 0, tamano);
     return false;
   }
-  std::uint32_t* tamanos[4][2] = {{&nuevo.tamanoBloque1, &nuevo.comprimidoBloque1},
-                                  {&nuevo.tamanoBloque2, &nuevo.comprimidoBloque2},
-                                  {&nuevo.tamanoBloque3, &nuevo.comprimidoBloque3},
-                                  {&nuevo.tamanoBloque4, &nuevo.comprimidoBloque4}};
+
+  Trozo trozos[4];
+  int enteros = 0;  // chunks whose header passed
+  trRechazo fallaCabecera;
+  bool completo = true;
+  while (enteros < 4 && completo) {
+    if (enteros == 3) bloque4 = lector.posicion;
+    completo = LeerTrozo(lector, enteros, trozos[enteros], fallaCabecera);
+    if (completo) ++enteros;
+  }
+  if (completo && !lector.Leer(&nuevo.cantidadMuestras, 4)) {
+    Rechazar(&fallaCabecera, trFalloRechazo::Corte, "samples", lector.posicion, tamano);
+    completo = false;
+  }
+  if (completo) nuevo.pieNgle = PieNgle(datos, tamano);
+
+  std::uint32_t* tamanos[4] = {&nuevo.tamanoBloque1, &nuevo.tamanoBloque2, &nuevo.tamanoBloque3,
+                               &nuevo.tamanoBloque4};
+  std::uint32_t* comprimidos[4] = {&nuevo.comprimidoBloque1, &nuevo.comprimidoBloque2,
+                                   &nuevo.comprimidoBloque3, &nuevo.comprimidoBloque4};
   std::vector<std::uint8_t>* destinos[4] = {&nuevo.bloque1, &nuevo.bloque2, &nuevo.bloque3,
                                             &nuevo.bloque4};
-  for (int i = 0; i < 4; ++i) {
-    if (i == 3) bloque4 = lector.posicion;
-    if (!LeerBloque(lector, i, *tamanos[i][0], *tamanos[i][1], *destinos[i], rechazo)) return false;
+  Resultado inflado[4];
+  Resultado analisis;
+  analisis.bien = false;
+  std::vector<std::function<void()>> tareas;
+  std::vector<std::pair<std::uint64_t, int>> orden;  // (estimated cost, chunk)
+  for (int i = 0; i < enteros; ++i) {
+    *tamanos[i] = trozos[i].tamano;
+    *comprimidos[i] = trozos[i].comprimido;
+    // Inflating costs about the bytes it writes; chunk 4 is parsed after.
+    const std::uint64_t coste =
+        std::uint64_t{trozos[i].tamano} * (i == 3 && completo ? 2 : 1) + trozos[i].comprimido;
+    orden.emplace_back(coste, i);
   }
-  if (!lector.Leer(&nuevo.cantidadMuestras, 4)) {
-    Rechazar(rechazo, trFalloRechazo::Corte, "samples", lector.posicion, tamano);
-    return false;
+  // The longest first, so the last to finish is a short one.
+  std::sort(orden.begin(), orden.end(), std::greater<>());
+  for (const auto& [coste, i] : orden) {
+    tareas.emplace_back([&, i = i] {
+      Resultado& r = inflado[i];
+      try {
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflador(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!inflador) throw std::bad_alloc();
+        r.bien = Inflar(inflador.get(), trozos[i], i, *destinos[i], *tamanos[i], r.rechazo);
+        if (i == 3 && r.bien && completo)
+          analisis.bien = LeerDatosNivel(&nuevo, &analisis.rechazo) == 1;
+      } catch (...) {
+        r.bien = false;
+        r.excepcion = std::current_exception();
+      }
+    });
   }
   // The sample block is opaque: whatever follows the count, even nothing.
-  nuevo.muestras.assign(lector.base + lector.posicion, lector.base + lector.tamano);
-  nuevo.pieNgle = PieNgle(datos, tamano);
-  return LeerDatosNivel(&nuevo, rechazo) == 1;
+  // Copied while the chunks inflate.
+  if (completo)
+    tareas.emplace_back([&] {
+      try {
+        nuevo.muestras.assign(lector.base + lector.posicion, lector.base + lector.tamano);
+      } catch (...) {
+        analisis.excepcion = std::current_exception();
+      }
+    });
+  EnParalelo(tareas, HilosDisponibles());
+
+  for (int i = 0; i < enteros; ++i) {
+    if (inflado[i].excepcion) std::rethrow_exception(inflado[i].excepcion);
+    if (!inflado[i].bien) {
+      if (rechazo != nullptr) *rechazo = inflado[i].rechazo;
+      return false;
+    }
+  }
+  if (!completo) {
+    if (rechazo != nullptr) *rechazo = fallaCabecera;
+    return false;
+  }
+  if (analisis.excepcion) std::rethrow_exception(analisis.excepcion);
+  if (!analisis.bien && rechazo != nullptr) *rechazo = analisis.rechazo;
+  return analisis.bien;
 }
 
 }  // namespace

@@ -228,7 +228,10 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 };
 
 // Reads the level file `archivo` into `*nivel`: the header, the four chunks
-// inflated with zlib, the sample count and block, then LeerDatosNivel.
+// inflated (zlib streams, inflated with libdeflate on as many threads as the
+// machine has cores, up to four), the sample count and block, then
+// LeerDatosNivel, which runs as soon as chunk 4 is inflated. When several
+// parts are broken, the refusal names the first in file order.
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
 // of the previous one released) and `nivel->advertencia` says whether the

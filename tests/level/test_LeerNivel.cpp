@@ -401,4 +401,51 @@ TEST(LeerNivel, CadaCorteAntesDeLasMuestrasSeRechaza) {
   }
 }
 
+// With chunks inflating side by side, the refusal is still the first
+// failure in file order.
+struct CasoVariasFallas {
+  const char* nombre;
+  std::vector<int> corruptos;  // chunks (0 to 3) given a stream that is not zlib
+  bool cortarEnBloque3;        // cut the file inside chunk 3's header
+  bool datosCortados;          // the level data block runs short
+  const char* seccion;
+};
+
+const CasoVariasFallas kVariasFallas[] = {
+    {"bloque_1_y_cabecera_del_3", {0}, true, false, "chunk_1"},
+    {"bloques_2_y_4", {1, 3}, false, false, "chunk_2"},
+    {"bloque_4_y_cabecera_del_3", {3}, true, false, "chunk_3"},
+    {"bloque_3_y_datos", {2}, false, true, "chunk_3"},
+    {"bloques_1_2_3_4", {3, 2, 1, 0}, false, true, "chunk_1"},
+    {"solo_datos", {}, false, true, "rooms"},
+};
+
+class LeerNivelVariasFallas : public testing::TestWithParam<CasoVariasFallas> {};
+
+TEST_P(LeerNivelVariasFallas, GanaLaPrimeraDelArchivo) {
+  const CasoVariasFallas& c = GetParam();
+  escritor::Nivel d = escritor::NivelPequeno();
+  for (int i : c.corruptos)
+    d.bloques[i].flujo = std::vector<std::uint8_t>(40 + 10 * i, static_cast<std::uint8_t>(0x12));
+  if (c.datosCortados) {
+    auto datos = escritor::EscribirDatosNivel(d);
+    datos.resize(100);
+    d.datosNivelCrudos = datos;
+  }
+  escritor::Mapa mapa;
+  auto bytes = escritor::EscribirNivel(d, &mapa);
+  if (c.cortarEnBloque3) bytes.resize(mapa.bloques[2] + 5);
+  // Many times: the order in which the threads finish must not matter.
+  for (int vez = 0; vez < 20; ++vez) {
+    trNivel n;
+    trRechazo r;
+    ASSERT_EQ(LeerBytes(bytes, &n, &r), 0);
+    ASSERT_EQ(r.seccion, c.seccion) << r;
+    ASSERT_EQ(r.tipo, trTipoRechazo::Danado) << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LeerNivelVariasFallas, testing::ValuesIn(kVariasFallas),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
 }  // namespace
