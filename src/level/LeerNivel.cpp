@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <libdeflate.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,17 +323,20 @@ int RechazoDelSistema(trRechazo* rechazo, trFalloRechazo fallo, int error) {
   return 0;
 }
 
-// Reads the whole of `fd` (`longitud` bytes) with read(2) into a buffer of
-// our own: the way in when the file cannot be mapped.
+// Reads `fd` (a regular file of `longitud` bytes, as fstat said) with
+// read(2) into a buffer of our own and parses that copy. Reading rather than
+// mapping: a mapped file that another process truncates meanwhile stops the
+// process with SIGBUS, while read(2) just ends early. A file that shrank is
+// parsed as the shorter file it became; one that grew, as far as `longitud`.
 int LeerCopiando(int fd, std::size_t longitud, trNivel* nivel, trRechazo* rechazo) {
-  // Not value-initialised: every byte is overwritten by the reads.
-  std::unique_ptr<std::uint8_t[]> datos(new std::uint8_t[longitud]);
+  // Not value-initialised: only the bytes read are used.
+  std::unique_ptr<std::uint8_t[]> datos(new std::uint8_t[longitud == 0 ? 1 : longitud]);
   std::size_t leidos = 0;
   while (leidos < longitud) {
     const ssize_t n = ::read(fd, datos.get() + leidos, longitud - leidos);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return RechazoDelSistema(rechazo, trFalloRechazo::Sistema, errno);
-    if (n == 0) break;  // shorter than it was: read what is there
+    if (n == 0) break;
     leidos += static_cast<std::size_t>(n);
   }
   return LeerNivelMemoria(datos.get(), leidos, nivel, rechazo);
@@ -359,21 +361,18 @@ int LeerNivel(const char* archivo, trNivel* nivel, trRechazo* rechazo) {
     return S_ISDIR(info.st_mode) ? RechazoDelSistema(rechazo, trFalloRechazo::Sistema, EISDIR)
                                  : RechazoDelSistema(rechazo, trFalloRechazo::NoEsArchivo, 0);
   }
-  const auto longitud = static_cast<std::size_t>(info.st_size);
-  int resultado = 0;
-  // Mapped rather than copied into a buffer of our own: the pages come
-  // straight from the page cache, with no copy and no fresh memory to fault
-  // in, which on a few-MB level is a sizeable share of the open time. The
-  // parse copies what the record keeps, so the mapping ends with this call.
-  void* mapa = longitud == 0
-                   ? MAP_FAILED
-                   : ::mmap(nullptr, longitud, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (mapa != MAP_FAILED) {
-    resultado = LeerNivelMemoria(static_cast<const std::uint8_t*>(mapa), longitud, nivel, rechazo);
-    ::munmap(mapa, longitud);
-  } else {
-    resultado = LeerCopiando(fd, longitud, nivel, rechazo);
+  const auto longitud = static_cast<std::uint64_t>(info.st_size);
+  if (longitud > UINT32_MAX) {
+    // No level is that big: refused before anything is allocated for it.
+    ::close(fd);
+    Rechazar(rechazo, trFalloRechazo::DemasiadoGrande, "", 0, longitud);
+    if (rechazo != nullptr) {
+      rechazo->tipo = trTipoRechazo::NoEsTr4;
+      rechazo->origen = trOrigenOffset::Ninguno;
+    }
+    return 0;
   }
+  const int resultado = LeerCopiando(fd, static_cast<std::size_t>(longitud), nivel, rechazo);
   ::close(fd);
   return resultado;
 }

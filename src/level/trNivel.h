@@ -244,9 +244,10 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 // broke (see trRechazo.h). The version word is not checked for a file that
 // reads whole; it only tells the kind of one that does not. Safe on untrusted
 // files: nothing is read outside the data, and no allocation is sized from a
-// count the data cannot back. The file is mapped for the length of the call:
-// it must not be truncated meanwhile (the system would stop the process with
-// SIGBUS on reading the lost pages).
+// count the data cannot back. The file is read into memory of the reader's
+// own before anything is parsed, so a file that another process truncates or
+// rewrites meanwhile is read as whatever the reads returned (a shorter file
+// is refused, usually as damaged) and never stops the process.
 int LeerNivel(const char* archivo, trNivel* nivel, trRechazo* rechazo = nullptr);
 
 // The same as LeerNivel for a level file already in memory: `datos` holds

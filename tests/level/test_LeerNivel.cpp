@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ayuda.h"
@@ -447,5 +450,62 @@ TEST_P(LeerNivelVariasFallas, GanaLaPrimeraDelArchivo) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, LeerNivelVariasFallas, testing::ValuesIn(kVariasFallas),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Another process cutting the file while it is being read must never stop
+// this one. A second thread cuts the level at one place after another and
+// writes the cut part back, again and again, while this one opens it many
+// times; every open sees a prefix of the level, cut at any moment of the
+// read, and ends with a whole level or a refusal.
+TEST(LeerNivel, ArchivoTruncadoMientrasSeLeeNoMataElProceso) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  // A large sample block makes each read long enough to be cut in the middle.
+  d.muestras = escritor::BytesPatron(std::size_t{4} << 20, 7);
+  escritor::Mapa mapa;
+  const auto bytes = escritor::EscribirNivel(d, &mapa);
+  const std::string ruta = testing::TempDir() + "/leer_nivel_truncado.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(ruta, bytes));
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::size_t cortes[] = {0, 5, mapa.bloques[2], mapa.muestras + 1000, bytes.size() / 2};
+
+  std::atomic<bool> fin{false};
+  std::atomic<int> cortesHechos{0};
+  std::thread cortador([&] {
+    while (!fin) {
+      for (std::size_t corte : cortes) {
+        if (::ftruncate(fd, static_cast<off_t>(corte)) != 0) return;
+        ++cortesHechos;
+        // Writing the cut part back grows the file again with the same bytes.
+        for (std::size_t p = corte; p < bytes.size();) {
+          const ssize_t n =
+              ::pwrite(fd, bytes.data() + p, std::min<std::size_t>(bytes.size() - p, 1 << 16),
+                       static_cast<off_t>(p));
+          if (n <= 0) return;
+          p += static_cast<std::size_t>(n);
+        }
+      }
+    }
+  });
+  int leidos = 0, rechazados = 0;
+  // At least 150 opens, and on until the file has been cut many times.
+  for (int vez = 0; vez < 150 || cortesHechos < 50; ++vez) {
+    trNivel n;
+    trRechazo r;
+    if (LeerNivel(ruta.c_str(), &n, &r) == 1) {
+      ++leidos;
+      EXPECT_EQ(n.cantidadObjetosTextura, 8u);
+    } else {
+      ++rechazados;
+      EXPECT_TRUE(r.tipo == trTipoRechazo::Danado || r.tipo == trTipoRechazo::NoEsTr4) << r;
+    }
+  }
+  fin = true;
+  cortador.join();
+  ::close(fd);
+  std::remove(ruta.c_str());
+  // Which outcome an open gets depends on the timing; both are fine.
+  RecordProperty("leidos", leidos);
+  RecordProperty("rechazados", rechazados);
+}
 
 }  // namespace
