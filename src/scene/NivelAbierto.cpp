@@ -38,6 +38,11 @@ bool NivelAbierto::Reemplazar(trNivel&& leido) {
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
+  ConstruirPaginas(dispositivo, paginas32);
+  ConstruirMeshes(dispositivo);
+}
+
+void NivelAbierto::ConstruirPaginas(dxDevice8* dispositivo, bool paginas32) {
   // Buffers already converted refer to the pages there are: never replace
   // them under the buffers.
   if (dispositivo == nullptr || lista == nullptr || paginas != nullptr) return;
@@ -46,7 +51,13 @@ void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas3
     paginas->CargarPaginas32(dispositivo);
   else
     paginas->CargarPaginas16(dispositivo);
+  convertidos = false;
+}
+
+void NivelAbierto::ConstruirMeshes(dxDevice8* dispositivo) {
+  if (dispositivo == nullptr || lista == nullptr || paginas == nullptr || convertidos) return;
   ConvertirMeshes(*lista, dispositivo, paginas, nivel);
+  convertidos = true;
 }
 
 std::int32_t NivelAbierto::CantidadMeshes() const {

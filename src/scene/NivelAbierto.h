@@ -56,6 +56,12 @@ class NivelAbierto {
   // do nothing.
   void ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32);
 
+  // The two halves of ConstruirPaginasYMeshes, for a caller that times them
+  // apart: the pages (once per open, as above), then the conversion, which
+  // does nothing without pages or once it has run.
+  void ConstruirPaginas(dxDevice8* dispositivo, bool paginas32);
+  void ConstruirMeshes(dxDevice8* dispositivo);
+
   // Number of meshes of the open level; 0 before any.
   std::int32_t CantidadMeshes() const;
 
@@ -80,4 +86,6 @@ class NivelAbierto {
 
  private:
   bool Reemplazar(trNivel&& leido);
+
+  bool convertidos = false;  // the meshes of the current pages are converted
 };
