@@ -139,8 +139,8 @@ bool LeerTrozo(trLector& lector, int numero, Trozo& t, trRechazo& rechazo) {
 // Inflates chunk `numero` into `destino`, sized to its U. A stream that ends
 // early is accepted: `tamano` then says what it produced (shrinking a vector
 // keeps its storage, so this costs nothing).
-bool Inflar(libdeflate_decompressor* inflador, const Trozo& t, int numero,
-            std::vector<std::uint8_t>& destino, std::uint32_t& tamano, trRechazo& rechazo) {
+bool Inflar(libdeflate_decompressor* inflador, const Trozo& t, int numero, trBytes& destino,
+            std::uint32_t& tamano, trRechazo& rechazo) {
   destino.resize(t.tamano);
   std::size_t producido = 0;
   const libdeflate_result resultado = libdeflate_zlib_decompress(
@@ -232,8 +232,7 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
                                &nuevo.tamanoBloque4};
   std::uint32_t* comprimidos[4] = {&nuevo.comprimidoBloque1, &nuevo.comprimidoBloque2,
                                    &nuevo.comprimidoBloque3, &nuevo.comprimidoBloque4};
-  std::vector<std::uint8_t>* destinos[4] = {&nuevo.bloque1, &nuevo.bloque2, &nuevo.bloque3,
-                                            &nuevo.bloque4};
+  trBytes* destinos[4] = {&nuevo.bloque1, &nuevo.bloque2, &nuevo.bloque3, &nuevo.bloque4};
   Resultado inflado[4];
   Resultado analisis;
   analisis.bien = false;

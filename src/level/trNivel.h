@@ -15,13 +15,37 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/trRechazo.h"
 
 static_assert(std::endian::native == std::endian::little,
               "level records are filled by copying little-endian file bytes straight into them");
+
+// An allocator whose resize leaves new bytes uninitialised: an inflated
+// chunk is written whole right after it is sized, and clearing megabytes
+// first costs a sizeable share of opening a level.
+template <class T>
+struct trSinInicializar : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = trSinInicializar<U>;
+  };
+  template <class U, class... A>
+  void construct(U* p, A&&... valores) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<A>(valores)...);
+  }
+};
+
+// The bytes of an inflated chunk. resize() leaves new bytes undefined.
+using trBytes = std::vector<std::uint8_t, trSinInicializar<std::uint8_t>>;
 
 // A fixed-size record kept exactly as the file stores it, for sections that
 // nothing in the program interprets.
@@ -136,10 +160,10 @@ struct trContenedorNivel {
   std::uint32_t tamanoBloque4 = 0;
   std::uint32_t comprimidoBloque4 = 0;
   std::uint32_t cantidadMuestras = 0;
-  std::vector<std::uint8_t> bloque1;   // 32-bit texture pages, 0x40000 bytes each
-  std::vector<std::uint8_t> bloque2;   // the same pages at 16 bits, 0x20000 bytes each
-  std::vector<std::uint8_t> bloque3;   // a further page set, unused
-  std::vector<std::uint8_t> bloque4;   // the level data block
+  trBytes bloque1;                     // 32-bit texture pages, 0x40000 bytes each
+  trBytes bloque2;                     // the same pages at 16 bits, 0x20000 bytes each
+  trBytes bloque3;                     // a further page set, unused
+  trBytes bloque4;                     // the level data block
   std::vector<std::uint8_t> muestras;  // everything after the sample count
   // The file ends with the footer later level tools append ("NGLE" and a
   // uint32 size in its last 8 bytes); the data block's tail then follows

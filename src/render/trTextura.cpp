@@ -23,8 +23,7 @@ void trTextura::Liberar(std::vector<IDirect3DTexture8*>& paginas) {
 }
 
 void trTextura::Cargar(dxDevice8* dispositivo, std::vector<IDirect3DTexture8*>& paginas,
-                       const std::vector<std::uint8_t>& bloque, std::int32_t formato,
-                       std::size_t bytesPagina) {
+                       const trBytes& bloque, std::int32_t formato, std::size_t bytesPagina) {
   Liberar(paginas);
   paginas.assign(numPaginas, nullptr);
   for (std::int32_t i = 0; i < numPaginas; ++i) {

@@ -38,10 +38,10 @@ TEST(LeerNivel, LeeCabeceraBloquesYMuestras) {
   EXPECT_EQ(n.cantidadPaginasSalas, 3);
   EXPECT_EQ(n.cantidadPaginasObjetos, 4);
   EXPECT_EQ(n.cantidadPaginasRelieve, 5);
-  EXPECT_EQ(n.bloque1, d.paginas32);
-  EXPECT_EQ(n.bloque2, d.paginas16);
-  EXPECT_EQ(n.bloque3, d.bloque3);
-  EXPECT_EQ(n.bloque4, escritor::EscribirDatosNivel(d));
+  EXPECT_EQ(Bytes(n.bloque1), d.paginas32);
+  EXPECT_EQ(Bytes(n.bloque2), d.paginas16);
+  EXPECT_EQ(Bytes(n.bloque3), d.bloque3);
+  EXPECT_EQ(Bytes(n.bloque4), escritor::EscribirDatosNivel(d));
   EXPECT_EQ(n.tamanoBloque1, d.paginas32.size());
   EXPECT_EQ(n.tamanoBloque4, n.bloque4.size());
   // C is what lies between one chunk's header and the next.
@@ -361,7 +361,7 @@ TEST_P(LeerNivelRechazo, DaTipoSeccionYOffsetYNoTocaElRegistro) {
   AgregarPaginaSolida(previo, 1, 2, 3);
   trNivel n;
   ASSERT_EQ(LeerBytes(escritor::EscribirNivel(previo), &n), 1);
-  const std::vector<std::uint8_t> bloque1 = n.bloque1, bloque4 = n.bloque4;
+  const std::vector<std::uint8_t> bloque1 = Bytes(n.bloque1), bloque4 = Bytes(n.bloque4);
   const std::uint8_t* datosBloque1 = n.bloque1.data();
 
   trRechazo r;
@@ -377,8 +377,8 @@ TEST_P(LeerNivelRechazo, DaTipoSeccionYOffsetYNoTocaElRegistro) {
   EXPECT_EQ(r.errorSistema, 0);
   EXPECT_EQ(n.version, 42u);
   EXPECT_EQ(n.bloque1.data(), datosBloque1);
-  EXPECT_EQ(n.bloque1, bloque1);
-  EXPECT_EQ(n.bloque4, bloque4);
+  EXPECT_EQ(Bytes(n.bloque1), bloque1);
+  EXPECT_EQ(Bytes(n.bloque4), bloque4);
   EXPECT_EQ(n.muestras, (std::vector<std::uint8_t>{9, 8, 7}));
   EXPECT_EQ(n.objetosTextura.size(), 3u);
   EXPECT_EQ(n.cantidadPalabrasMesh * 2, escritor::EscribirMeshes(previo.meshes).size());
