@@ -185,6 +185,52 @@ TexturaObjeto TexturaObjeto::Rectangulo(std::uint16_t pagina, std::uint8_t x0, s
   return t;
 }
 
+SeccionCruda SeccionMovibles(const std::vector<Movible>& movibles) {
+  SeccionCruda r{static_cast<std::uint32_t>(movibles.size()), {}};
+  Salida s(r.bytes);
+  for (const Movible& m : movibles) {
+    s.U32(m.id);
+    s.U16(m.meshes);
+    s.U16(m.primerPuntero);
+    s.U32(m.arbol);
+    s.U32(m.cuadro);
+    s.U16(m.animacion);
+  }
+  return r;
+}
+
+SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos) {
+  SeccionCruda r{static_cast<std::uint32_t>(estaticos.size()), {}};
+  Salida s(r.bytes);
+  for (const Estatico& e : estaticos) {
+    s.U32(e.id);
+    s.U16(e.puntero);
+    for (std::int16_t v : e.visibilidad) s.I16(v);
+    for (std::int16_t v : e.colision) s.I16(v);
+    s.U16(e.banderas);
+  }
+  return r;
+}
+
+SeccionCruda SeccionArboles(const std::vector<NodoArbol>& nodos) {
+  SeccionCruda r{static_cast<std::uint32_t>(4 * nodos.size()), {}};
+  Salida s(r.bytes);
+  for (const NodoArbol& n : nodos) {
+    s.I32(n.banderas);
+    s.I32(n.dx);
+    s.I32(n.dy);
+    s.I32(n.dz);
+  }
+  return r;
+}
+
+SeccionCruda SeccionPunteros(const std::vector<std::uint32_t>& punteros) {
+  SeccionCruda r{static_cast<std::uint32_t>(punteros.size()), {}};
+  Salida s(r.bytes);
+  for (std::uint32_t p : punteros) s.U32(p);
+  return r;
+}
+
 std::vector<std::uint8_t> EscribirMeshes(const std::vector<Mesh>& meshes,
                                          std::vector<std::uint32_t>* offsets) {
   std::vector<std::uint8_t> bytes;
@@ -457,10 +503,12 @@ Nivel NivelPequeno() {
   n.cambiosEstado.cantidad = 1;
   n.despachos.cantidad = 1;
   n.comandosAnimacion.cantidad = 3;
-  n.arbolesMesh.cantidad = 4;
+  // LARA made of the first two meshes, the second 128 units below the
+  // first; a static using the pyramid.
+  n.arbolesMesh = SeccionArboles({{0, 0, 128, 0}});
   n.cuadros.cantidad = 6;
-  n.movibles.cantidad = 1;
-  n.meshesEstaticos.cantidad = 1;
+  n.movibles = SeccionMovibles({{.id = 0, .meshes = 2}});
+  n.meshesEstaticos = SeccionEstaticos({{.id = 10, .puntero = 2}});
   n.texturasSprite.cantidad = 1;
   n.secuenciasSprite.cantidad = 1;
   n.camaras.cantidad = 1;

@@ -81,6 +81,38 @@ struct Mesh {
   std::array<std::uint8_t, 2> relleno = {0, 0};  // their value when written
 };
 
+// A moveable record (18 bytes), fields in file order.
+struct Movible {
+  std::uint32_t id = 0;
+  std::uint16_t meshes = 0;         // mesh count
+  std::uint16_t primerPuntero = 0;  // index of its first mesh pointer
+  std::uint32_t arbol = 0;          // index of its first mesh-tree word
+  std::uint32_t cuadro = 0;         // byte offset of its first frame
+  std::uint16_t animacion = 0;
+};
+
+// A static mesh record (32 bytes), fields in file order.
+struct Estatico {
+  std::uint32_t id = 0;
+  std::uint16_t puntero = 0;  // mesh-pointer index
+  std::int16_t visibilidad[6] = {0, 0, 0, 0, 0, 0};
+  std::int16_t colision[6] = {0, 0, 0, 0, 0, 0};
+  std::uint16_t banderas = 0;
+};
+
+// One mesh-tree node: four int32 words.
+struct NodoArbol {
+  std::int32_t banderas = 0, dx = 0, dy = 0, dz = 0;
+};
+
+// Sections holding exactly these records, for Nivel::movibles,
+// meshesEstaticos, arbolesMesh (count in words: 4 per node) and
+// punterosMesh.
+SeccionCruda SeccionMovibles(const std::vector<Movible>& movibles);
+SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos);
+SeccionCruda SeccionArboles(const std::vector<NodoArbol>& nodos);
+SeccionCruda SeccionPunteros(const std::vector<std::uint32_t>& punteros);
+
 // An object texture, fields in file order. Each corner is four bytes:
 // x fraction, x pixel, y fraction, y pixel.
 struct TexturaObjeto {

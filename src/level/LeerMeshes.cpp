@@ -59,6 +59,7 @@ int LeerMeshes(const void* datos, std::uint32_t longitud, Lista_Mesh** lista) {
   while (lector.posicion < longitud) {
     const std::uint32_t inicio = lector.posicion;
     auto registro = std::make_unique<trMesh>();
+    registro->inicio = inicio;
     if (!LeerMesh(lector, *registro)) break;
     const bool sinAlineacion = (lector.posicion - inicio) % 4 != 0;
     nueva->Agregar(std::move(registro));

@@ -45,6 +45,9 @@ static_assert(sizeof(trVertice) == 6 && sizeof(trNormal) == 6 && sizeof(trCuadra
 // when it is above 0. A negative normal count means -cantidadNormales light
 // values instead of normals.
 struct trMesh {
+  // Byte offset in the mesh data where this mesh starts: the value a mesh
+  // pointer holds to name it.
+  std::uint32_t inicio = 0;
   std::int16_t centroX = 0;
   std::int16_t centroY = 0;
   std::int16_t centroZ = 0;

@@ -1,7 +1,5 @@
 #include "scene/Cuadro.h"
 
-#include <numbers>
-
 #include "geometry/dxBufferTextura.h"
 #include "level/trMesh.h"
 #include "render/dxDevice8.h"
@@ -14,7 +12,7 @@ float AspectoVentana(std::int32_t anchoExterior, std::int32_t altoExterior) {
 
 void PrepararDispositivo(dxDevice8& dispositivo, float aspecto) {
   dispositivo.PonerColorFondo(255, 0, 255);
-  dispositivo.PonerProyeccion(0.1f, 3000.0f, aspecto, std::numbers::pi_v<float> / 4);
+  dispositivo.PonerProyeccion(kCercano, kLejano, aspecto, kCampoVision);
 }
 
 void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh) {
@@ -22,7 +20,7 @@ void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh) {
   const std::int32_t cx = mesh.centroX, cy = -static_cast<std::int32_t>(mesh.centroY),
                      cz = mesh.centroZ;
   dispositivo.PonerOjo(static_cast<float>(cx), static_cast<float>(cy),
-                       static_cast<float>(cz + 1000));
+                       static_cast<float>(cz) + kDistanciaOjo);
   dispositivo.PonerObjetivo(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 class dxDevice8;
 class dxBufferTextura;
@@ -17,6 +18,14 @@ struct VistaMesh {
   float panX = 0.0f;                  // world units
   float panY = 0.0f;
 };
+
+// The camera every selection sets up: the eye kDistanciaOjo units along +Z
+// from the mesh's centre; a perspective of kCampoVision radians (vertical)
+// from kCercano to kLejano.
+constexpr float kDistanciaOjo = 1000.0f;
+constexpr float kCampoVision = std::numbers::pi_v<float> / 4;
+constexpr float kCercano = 0.1f;
+constexpr float kLejano = 3000.0f;
 
 // Outer size of the viewer's main window as designed, and of its viewport
 // panel: the projection's aspect comes from the first, images from the second.

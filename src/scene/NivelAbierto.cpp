@@ -7,25 +7,30 @@
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/ConvertirMeshes.h"
+#include "scene/Encuadre.h"
 
 NivelAbierto::~NivelAbierto() { Cerrar(); }
 
-bool NivelAbierto::Abrir(const char* archivo, trRechazo* rechazo) {
+bool NivelAbierto::Abrir(const char* ruta, trRechazo* rechazo) {
   // Read into a record of its own: a refused file must leave the open level
   // exactly as it was.
   auto leido = std::make_unique<trNivel>();
-  if (!LeerNivel(archivo, leido.get(), rechazo)) return false;
-  return Reemplazar(std::move(*leido));
+  if (!LeerNivel(ruta, leido.get(), rechazo)) return false;
+  Reemplazar(std::move(*leido));
+  archivo = ruta;
+  return true;
 }
 
 bool NivelAbierto::AbrirMemoria(const std::uint8_t* datos, std::size_t longitud,
                                 trRechazo* rechazo) {
   auto leido = std::make_unique<trNivel>();
   if (!LeerNivelMemoria(datos, longitud, leido.get(), rechazo)) return false;
-  return Reemplazar(std::move(*leido));
+  Reemplazar(std::move(*leido));
+  archivo.clear();
+  return true;
 }
 
-bool NivelAbierto::Reemplazar(trNivel&& leido) {
+void NivelAbierto::Reemplazar(trNivel&& leido) {
   // The mesh data is counted in 16-bit words; LeerMeshes takes bytes.
   const auto longitud = static_cast<std::uint32_t>(2u * leido.palabrasMesh.size());
   Lista_Mesh* nueva = nullptr;
@@ -34,7 +39,7 @@ bool NivelAbierto::Reemplazar(trNivel&& leido) {
   Cerrar();
   nivel = std::move(leido);
   lista = nueva;
-  return true;
+  objetos = LeerObjetos(nivel, lista);
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
@@ -64,13 +69,19 @@ std::int32_t NivelAbierto::CantidadMeshes() const {
   return lista != nullptr ? lista->Cantidad() : 0;
 }
 
-bool NivelAbierto::ElegirMesh(std::int32_t indice, dxDevice8* dispositivo) {
+bool NivelAbierto::ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo) {
   trMesh* elegido = nullptr;
-  if (lista == nullptr || !lista->ObtenerMesh(indice, &elegido) || elegido == nullptr) return false;
+  if (lista == nullptr || !lista->ObtenerMesh(elegida, &elegido) || elegido == nullptr)
+    return false;
   mesh = elegido;
+  indice = elegida;
   if (dispositivo != nullptr) SeleccionarMesh(*dispositivo, *elegido);
-  vista.buffer = lista->ObtenerBuffer(indice);
+  vista.buffer = lista->ObtenerBuffer(elegida);
   return true;
+}
+
+bool NivelAbierto::Encuadrar(float aspecto) {
+  return mesh != nullptr && EncuadrarMesh(*mesh, aspecto, &vista);
 }
 
 void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {
@@ -80,8 +91,10 @@ void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {
 void NivelAbierto::Cerrar() {
   vista.buffer = nullptr;
   mesh = nullptr;
+  indice = -1;
   delete lista;
   lista = nullptr;
   delete paginas;
   paginas = nullptr;
+  objetos = {};
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "level/trNivel.h"
+#include "level/trObjetos.h"
 #include "scene/Cuadro.h"
 
 class dxDevice8;
@@ -37,17 +38,17 @@ class NivelAbierto {
   NivelAbierto(const NivelAbierto&) = delete;
   NivelAbierto& operator=(const NivelAbierto&) = delete;
 
-  // Reads `archivo` and builds its mesh list aside; the open level is
+  // Reads the file at `ruta` and builds its mesh list aside; the open level is
   // replaced only when the file was read (a level without mesh data gets an
   // empty list, never none). On success the old level is released as Cerrar
   // does and `nivel` and `lista` hold the new one, with no pages yet and
   // nothing selected; the view's turn, scale and pan stay as they were. On
   // failure nothing changes and `*rechazo` (when given) says why (see
   // trRechazo.h). Safe on untrusted files.
-  bool Abrir(const char* archivo, trRechazo* rechazo);
+  bool Abrir(const char* ruta, trRechazo* rechazo);
 
   // The same for a whole level file held in memory (`datos` stays the
-  // caller's and is not kept).
+  // caller's and is not kept); `archivo` is then empty.
   bool AbrirMemoria(const std::uint8_t* datos, std::size_t longitud, trRechazo* rechazo);
 
   // Builds the open level's texture pages on `dispositivo` (32-bit or
@@ -65,10 +66,14 @@ class NivelAbierto {
   // Number of meshes of the open level; 0 before any.
   std::int32_t CantidadMeshes() const;
 
-  // Selects mesh `indice`: its record becomes `mesh`, its buffer
+  // Selects mesh `elegida`: its record becomes `mesh`, its buffer
   // `vista.buffer`, and the camera looks at it when a device is given. An
   // index with no mesh changes nothing and returns false.
-  bool ElegirMesh(std::int32_t indice, dxDevice8* dispositivo);
+  bool ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo);
+
+  // Fits the selected mesh in the view (EncuadrarMesh with the projection's
+  // `aspecto`); false with nothing selected or a mesh of no extent.
+  bool Encuadrar(float aspecto);
 
   // One frame of the selected mesh with `vista` (see DibujarCuadro).
   void Dibujar(dxDevice8& dispositivo, std::int32_t modo = 0) const;
@@ -82,10 +87,13 @@ class NivelAbierto {
   Lista_Mesh* lista = nullptr;   // owned; null before the first open
   trTextura* paginas = nullptr;  // owned; null until pages are built
   trMesh* mesh = nullptr;        // the selected record, in `lista`; not owned
+  std::int32_t indice = -1;      // its index; -1 with nothing selected
+  std::string archivo;           // the path the open level was read from
+  trObjetosNivel objetos;        // its moveables and statics, and each mesh's users
   VistaMesh vista;               // what every frame draws with
 
  private:
-  bool Reemplazar(trNivel&& leido);
+  void Reemplazar(trNivel&& leido);
 
   bool convertidos = false;  // the meshes of the current pages are converted
 };

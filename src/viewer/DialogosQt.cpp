@@ -1,7 +1,49 @@
 #include "viewer/DialogosQt.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define VARIDAZIR_XCB 1
+#endif
+
+namespace {
+// Qt's X11 layer gives a window whose title is empty the application's name
+// instead (QPlatformWindow::formatWindowTitle), so a box meant to have no
+// caption would show the program's. Once the box is on screen its title
+// properties are set to the empty string here; what the window manager then
+// draws for an empty title is its own business.
+void QuitarTituloX11(QWindow* ventana) {
+#ifdef VARIDAZIR_XCB
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || ventana == nullptr || ventana->handle() == nullptr) return;
+  xcb_connection_t* c = x11->connection();
+  const auto atomo = [c](const char* nombre) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(nombre)), nombre), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  };
+  const auto id = static_cast<xcb_window_t>(ventana->winId());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+  const xcb_atom_t nombreNet = atomo("_NET_WM_NAME"), utf8 = atomo("UTF8_STRING");
+  if (nombreNet != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, nombreNet, utf8, 8, 0, "");
+  xcb_flush(c);
+#else
+  (void)ventana;
+#endif
+}
+}  // namespace
 
 bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
   QFileDialog ventana(dueno, dialogo.Title);
@@ -21,5 +63,7 @@ bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {
   QMessageBox caja(tipo == TipoMensaje::Error ? QMessageBox::Warning : QMessageBox::NoIcon, titulo,
                    texto, QMessageBox::Ok);
+  if (titulo.isEmpty())
+    QTimer::singleShot(0, &caja, [&caja] { QuitarTituloX11(caja.windowHandle()); });
   caja.exec();
 }

@@ -33,8 +33,12 @@ float MouseD3D::AcumularRotX(std::int32_t y) {
 
 float MouseD3D::AcumularZoom(std::int32_t y) {
   Paso(y, &zoom, &ultimoYZoom, &siguiendoZoom, factor);
-  if (zoom < 0.0f || std::isnan(zoom)) zoom = 0.001f;
+  AcotarZoom();
   return zoom;
+}
+
+void MouseD3D::AcotarZoom() {
+  if (zoom < 0.0f || std::isnan(zoom)) zoom = 0.001f;
 }
 
 float MouseD3D::AcumularPanX(std::int32_t x) {
@@ -53,4 +57,27 @@ void MouseD3D::Soltar() {
   siguiendoZoom = false;
   siguiendoPanX = false;
   siguiendoPanY = false;
+}
+
+void MouseD3D::Empujar(std::int32_t pixelesRotY, std::int32_t pixelesRotX,
+                       std::int32_t pixelesZoom) {
+  // One step of an accumulator already tracking from position 0.
+  const auto paso = [this](std::int32_t pixeles, float* valor) {
+    std::int32_t desde = 0;
+    bool siguiendo = true;
+    Paso(pixeles, valor, &desde, &siguiendo, factor);
+  };
+  paso(pixelesRotY, &rotY);
+  paso(pixelesRotX, &rotX);
+  paso(pixelesZoom, &zoom);
+  AcotarZoom();
+}
+
+void MouseD3D::PonerValores(float nuevaRotY, float nuevaRotX, float nuevoZoom, float nuevoPanX,
+                            float nuevoPanY) {
+  rotY = nuevaRotY;
+  rotX = nuevaRotX;
+  zoom = nuevoZoom;
+  panX = nuevoPanX;
+  panY = nuevoPanY;
 }

@@ -34,6 +34,15 @@ class MouseD3D {
   // Ends tracking for all five accumulators; values and last positions stay.
   void Soltar();
 
+  // Changes yaw, pitch and zoom as a drag of that many pixels would once
+  // tracking (positive toward larger coordinates; the zoom keeps its
+  // bound), without touching tracking or last positions: the viewport's keys.
+  void Empujar(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
+  // Replaces the five values (a fit or a reset of the view), so that the
+  // next drag goes on from them; tracking and last positions stay.
+  void PonerValores(float nuevaRotY, float nuevaRotX, float nuevoZoom, float nuevoPanX,
+                    float nuevoPanY);
+
   // Read-only views for the window and tests.
   float RotY() const { return rotY; }
   float RotX() const { return rotX; }
@@ -46,6 +55,7 @@ class MouseD3D {
 
  private:
   static void Paso(std::int32_t p, float* valor, std::int32_t* ultimo, bool* siguiendo, float f);
+  void AcotarZoom();
 
   float rotY = 0.0f;
   float rotX = 0.0f;

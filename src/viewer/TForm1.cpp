@@ -1,12 +1,15 @@
 #include "viewer/TForm1.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -85,6 +88,16 @@ TShiftState Estado(Qt::MouseButtons botones, Qt::KeyboardModifiers teclas) {
   return s;
 }
 
+// The one local .tr4 file being dragged, or nothing.
+QString ArchivoArrastrado(const QMimeData* datos) {
+  if (datos == nullptr || !datos->hasUrls() || datos->urls().size() != 1) return {};
+  const QUrl url = datos->urls().front();
+  if (!url.isLocalFile() ||
+      !url.toLocalFile().endsWith(QStringLiteral(".tr4"), Qt::CaseInsensitive))
+    return {};
+  return url.toLocalFile();
+}
+
 TMouseButton Boton(Qt::MouseButton boton) {
   switch (boton) {
     case Qt::RightButton:
@@ -110,7 +123,11 @@ TForm1::TForm1(IDialogos* cajas, QWidget* padre) : QMainWindow(padre), dialogos(
   CrearComponentes();
   CrearVisor();
   OrdenarTabulacion();
+  setAcceptDrops(true);
   FormCreate(this);
+  // The first control of the first group that can take it, as tab order 0
+  // of the window would have it: the mesh list.
+  ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() {
@@ -132,8 +149,23 @@ void TForm1::CrearMenu() {
   N1->setObjectName(QStringLiteral("N1"));
   Exit1 = File1->addAction(QStringLiteral("Exit"));
   Exit1->setObjectName(QStringLiteral("Exit1"));
+  // The desktop's usual keys for opening and quitting.
+  Open1->setShortcut(QKeySequence::Open);
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(Open1, &QAction::triggered, this, [this] { Open1Click(Open1); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(Exit1); });
+
+  View1 = MainMenu1->addMenu(QStringLiteral("View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  Fit1 = View1->addAction(QStringLiteral("Fit"));
+  Fit1->setObjectName(QStringLiteral("Fit1"));
+  // F in the list too; the spin factor's box keeps its letters for itself.
+  Fit1->setShortcut(QKeySequence(Qt::Key_F));
+  ResetView1 = View1->addAction(QStringLiteral("Reset View"));
+  ResetView1->setObjectName(QStringLiteral("ResetView1"));
+  // Home resets in the viewport only: in the list it goes to the first item.
+  connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
+  connect(ResetView1, &QAction::triggered, this, [this] { ResetView1Click(ResetView1); });
 }
 
 void TForm1::CrearComponentes() {
@@ -173,6 +205,11 @@ void TForm1::CrearComponentes() {
   ListBox3 = Colocar(new TListBox(GroupBox2), "ListBox3", 8, 312, 241, 193);
   ListBox3->PonerItemHeight(16);
 
+  // Free space under the viewport, over no other component.
+  Label2 = Colocar(new QLabel(cliente), "Label2", 296, 504, 321, 56);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setTextFormat(Qt::PlainText);
+
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
@@ -184,8 +221,25 @@ void TForm1::CrearVisor() {
   ventanaPanel->resize(Panel1->size());
   // The container takes the window over and destroys it with the panel.
   QWidget* contenedor = QWidget::createWindowContainer(ventanaPanel, Panel1);
+  contenedorPanel = contenedor;
   contenedor->setObjectName(QStringLiteral("Panel1Ventana"));
   contenedor->setGeometry(0, 0, Panel1->width(), Panel1->height());
+  // A click gives the viewport the keyboard; Tab does not stop there, as
+  // the designed tab order has no place for it.
+  contenedor->setFocusPolicy(Qt::ClickFocus);
+  ventanaPanel->AlPulsarRaton = [contenedor](QMouseEvent*) {
+    contenedor->setFocus(Qt::MouseFocusReason);
+  };
+  ventanaPanel->AlDobleClic = [this](QMouseEvent*) { Fit1Click(Panel1); };
+  ventanaPanel->AlPulsarTecla = [this](QKeyEvent* e) {
+    return Panel1KeyDown(Panel1, e->key(), Estado(Qt::NoButton, e->modifiers()));
+  };
+  ventanaPanel->AlAceptarArrastre = [](const QMimeData* datos) {
+    return !ArchivoArrastrado(datos).isEmpty();
+  };
+  ventanaPanel->AlSoltarArrastre = [this](const QMimeData* datos) {
+    AbrirArchivo(ArchivoArrastrado(datos));
+  };
   ventanaPanel->AlMoverRaton = [this](QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     Panel1MouseMove(Panel1, Estado(e->buttons(), e->modifiers()), p.x(), p.y());
@@ -222,6 +276,38 @@ void TForm1::showEvent(QShowEvent* evento) {
   AjustarTamanoExterior();
 }
 
+// A window manager adds its frame after the window is shown and then moves
+// the window into it: the margins are known from that move on.
+void TForm1::moveEvent(QMoveEvent* evento) {
+  QMainWindow::moveEvent(evento);
+  AjustarTamanoExterior();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* evento) {
+  if (!ArchivoArrastrado(evento->mimeData()).isEmpty()) evento->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* evento) {
+  if (!ArchivoArrastrado(evento->mimeData()).isEmpty()) evento->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* evento) {
+  const QString archivo = ArchivoArrastrado(evento->mimeData());
+  if (archivo.isEmpty()) return;
+  evento->acceptProposedAction();
+  AbrirArchivo(archivo);
+}
+
+void TForm1::MostrarInformacion() {
+  // One line each, cut with an ellipsis where it would not fit.
+  const QFontMetrics medida(Label2->font());
+  QStringList lineas;
+  for (const std::string& linea : LineasInformacion())
+    lineas << medida.elidedText(QString::fromStdString(linea), Qt::ElideRight, Label2->width());
+  while (lineas.size() > 4) lineas.removeLast();
+  Label2->setText(lineas.join(QLatin1Char('\n')));
+}
+
 void TForm1::paintEvent(QPaintEvent* evento) {
   QMainWindow::paintEvent(evento);
   FormPaint(this);
@@ -248,7 +334,7 @@ void TForm1::FormCreate(QObject* Sender) {
     // The aspect comes from the window's outer size now, 956 x 640 as built:
     // taken once, so a resize keeps it.
     const QRect exterior = frameGeometry();
-    PrepararDispositivo(*dispositivoD3D, AspectoVentana(exterior.width(), exterior.height()));
+    PrepararVisor(AspectoVentana(exterior.width(), exterior.height()));
   } else {
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se puede dibujar en el visor: no hay OpenGL 3.3 "
@@ -278,8 +364,10 @@ void TForm1::Open1Click(QObject* Sender) {
   OpenDialog1->Title = QStringLiteral("Abrir Archivo de Tomb Raider 4");
   OpenDialog1->Filter = QStringLiteral("Tomb Raider 4 (*.tr4)");
   if (!dialogos->Ejecutar(*OpenDialog1)) return;
-  const QString archivo = OpenDialog1->FileName;
+  AbrirArchivo(OpenDialog1->FileName);
+}
 
+void TForm1::AbrirArchivo(const QString& archivo) {
   trRechazo rechazo;
   if (!AbrirNivel(QFile::encodeName(archivo).constData(), &rechazo)) {
     const QString texto = QStringLiteral("No se pudo abrir el nivel %1: %2")
@@ -291,8 +379,16 @@ void TForm1::Open1Click(QObject* Sender) {
   const int cantidad = CantidadMeshes();
   GroupBox1->setTitle(QStringLiteral("Meshes: %1").arg(cantidad));
   ListBox1->Limpiar();
-  for (int i = 0; i < cantidad; ++i) ListBox1->Agregar(QStringLiteral("Objeto:%1").arg(i));
+  for (int i = 0; i < cantidad; ++i) {
+    ListBox1->Agregar(QStringLiteral("Objeto:%1").arg(i));
+    // Who uses the mesh, where the pointer rests.
+    ListBox1->item(i)->setToolTip(QString::fromStdString(TextoUsosMesh(i)));
+  }
   ListBox1->PonerItemIndex(-1);
+  // A new list starts at its top, with the keyboard in it.
+  ListBox1->scrollToTop();
+  ListBox1->setFocus(Qt::OtherFocusReason);
+  MostrarInformacion();
 
   // Without a device there are no pages to build and nothing to say about
   // their depth; the list still works.
@@ -306,7 +402,59 @@ void TForm1::Open1Click(QObject* Sender) {
   ConstruirPaginasYMeshes(paginas32);
 }
 
-void TForm1::ListBox1Click(QObject* Sender) { ElegirMesh(ListBox1->ItemIndex()); }
+void TForm1::ListBox1Click(QObject* Sender) {
+  ElegirMesh(ListBox1->ItemIndex());
+  MostrarInformacion();
+}
+
+void TForm1::Fit1Click(QObject* Sender) { EncuadrarSeleccion(); }
+
+void TForm1::ResetView1Click(QObject* Sender) { ReiniciarNavegacion(); }
+
+bool TForm1::Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift) {
+  // Each arrow turns as a right-drag of 10 pixels that way would; + and -
+  // zoom as a Ctrl-drag of 10 pixels up or down would.
+  constexpr int kPaso = 10;
+  switch (Key) {
+    case Qt::Key_Left:
+      NavegarConTeclas(-kPaso, 0, 0);
+      return true;
+    case Qt::Key_Right:
+      NavegarConTeclas(kPaso, 0, 0);
+      return true;
+    case Qt::Key_Up:
+      NavegarConTeclas(0, -kPaso, 0);
+      return true;
+    case Qt::Key_Down:
+      NavegarConTeclas(0, kPaso, 0);
+      return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      NavegarConTeclas(0, 0, -kPaso);
+      return true;
+    case Qt::Key_Minus:
+      NavegarConTeclas(0, 0, kPaso);
+      return true;
+    case Qt::Key_F:
+      Fit1Click(Sender);
+      return true;
+    case Qt::Key_Home:
+      ResetView1Click(Sender);
+      return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      // Out of the viewport along the designed tab order: after the panel
+      // the first control that takes the focus is ListBox1; before it, the
+      // order wraps round to Edit1.
+      activateWindow();
+      ((Key == Qt::Key_Backtab || (Shift & ssShift)) ? static_cast<QWidget*>(Edit1)
+                                                     : static_cast<QWidget*>(ListBox1))
+          ->setFocus(Qt::TabFocusReason);
+      return true;
+    default:
+      return false;
+  }
+}
 
 void TForm1::Exit1Click(QObject* Sender) {
   LiberarRecursos();

@@ -43,6 +43,9 @@ class TForm1 : public QMainWindow {
   QAction* Open1;
   QAction* N1;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* Fit1;
+  QAction* ResetView1;
   QLabel* Panel1;
   QProgressBar* ProgressBar1;
   QProgressBar* ProgressBar2;
@@ -55,6 +58,9 @@ class TForm1 : public QMainWindow {
   TOpenDialog* OpenDialog1;
   QLineEdit* Edit1;
   QLabel* Label1;
+  // The information line under the viewport: the open file, the selected
+  // mesh, the reader's warning.
+  QLabel* Label2;
 
   // Handlers. `Sender` is never used, as in the design.
   void FormCreate(QObject* Sender);
@@ -66,6 +72,16 @@ class TForm1 : public QMainWindow {
   void FormClose(QObject* Sender);
   void Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
   void Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Fit1Click(QObject* Sender);
+  void ResetView1Click(QObject* Sender);
+  // Keys in the viewport: arrows turn, + and - zoom, F fits, Home resets,
+  // Tab and Shift+Tab leave it. True when the key was one of them.
+  bool Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift);
+
+  // Opens a level by name as "Open Source" does once its dialog has
+  // answered: the list, the depth notice and the pages, or a message saying
+  // why it could not. For a file named on the command line or dropped.
+  void AbrirArchivo(const QString& archivo);
 
   // The surface inside Panel1 that the device draws into.
   VentanaPanel* VentanaVisor() const { return ventanaPanel; }
@@ -76,6 +92,10 @@ class TForm1 : public QMainWindow {
   void paintEvent(QPaintEvent* evento) override;
   void closeEvent(QCloseEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
+  void moveEvent(QMoveEvent* evento) override;
+  void dragEnterEvent(QDragEnterEvent* evento) override;
+  void dragMoveEvent(QDragMoveEvent* evento) override;
+  void dropEvent(QDropEvent* evento) override;
 
  private:
   void CrearComponentes();
@@ -83,9 +103,11 @@ class TForm1 : public QMainWindow {
   void CrearVisor();
   void OrdenarTabulacion();
   void AjustarTamanoExterior();
+  void MostrarInformacion();
 
   IDialogos* dialogos;
   VentanaPanel* ventanaPanel = nullptr;
+  QWidget* contenedorPanel = nullptr;
   OcioAplicacion* ocio = nullptr;
   bool tamanoExteriorAjustado = false;
 };

@@ -1,5 +1,7 @@
 #include "viewer/VentanaPanel.h"
 
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -80,4 +82,41 @@ void VentanaPanel::mouseMoveEvent(QMouseEvent* evento) {
 
 void VentanaPanel::mouseReleaseEvent(QMouseEvent* evento) {
   if (AlSoltarRaton) AlSoltarRaton(evento);
+}
+
+void VentanaPanel::mousePressEvent(QMouseEvent* evento) {
+  if (AlPulsarRaton) AlPulsarRaton(evento);
+}
+
+void VentanaPanel::mouseDoubleClickEvent(QMouseEvent* evento) {
+  if (AlDobleClic) AlDobleClic(evento);
+}
+
+void VentanaPanel::keyPressEvent(QKeyEvent* evento) {
+  if (!AlPulsarTecla || !AlPulsarTecla(evento)) QWindow::keyPressEvent(evento);
+}
+
+bool VentanaPanel::event(QEvent* evento) {
+  // A native window of its own takes the drops that land on it.
+  switch (evento->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* arrastre = static_cast<QDropEvent*>(evento);
+      if (AlAceptarArrastre && AlAceptarArrastre(arrastre->mimeData()))
+        arrastre->acceptProposedAction();
+      else
+        arrastre->ignore();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* arrastre = static_cast<QDropEvent*>(evento);
+      if (AlAceptarArrastre && AlAceptarArrastre(arrastre->mimeData()) && AlSoltarArrastre) {
+        arrastre->acceptProposedAction();
+        AlSoltarArrastre(arrastre->mimeData());
+      }
+      return true;
+    }
+    default:
+      return QWindow::event(evento);
+  }
 }

@@ -15,6 +15,8 @@
 
 #include "platform/d3d8/d3d8.h"
 
+class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QOpenGLContext;
 
@@ -35,6 +37,14 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
 
   std::function<void(QMouseEvent*)> AlMoverRaton;
   std::function<void(QMouseEvent*)> AlSoltarRaton;
+  std::function<void(QMouseEvent*)> AlPulsarRaton;
+  std::function<void(QMouseEvent*)> AlDobleClic;
+  // Keys typed while the viewport has the focus; true when handled.
+  std::function<bool(QKeyEvent*)> AlPulsarTecla;
+  // Files dropped onto the viewport (the window's other parts take their
+  // own drops): true when the drop is taken.
+  std::function<bool(const QMimeData*)> AlAceptarArrastre;
+  std::function<void(const QMimeData*)> AlSoltarArrastre;
   // The window came (back) on screen and needs its picture again: the
   // platform keeps nothing of a native window another one covered.
   std::function<void()> AlExponer;
@@ -43,6 +53,10 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   void exposeEvent(QExposeEvent* evento) override;
   void mouseMoveEvent(QMouseEvent* evento) override;
   void mouseReleaseEvent(QMouseEvent* evento) override;
+  void mousePressEvent(QMouseEvent* evento) override;
+  void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
+  bool event(QEvent* evento) override;
 
  private:
   bool CrearContextoGL();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "level/trNivel.h"
 #include "render/dxMain.h"
@@ -53,6 +54,31 @@ void ConstruirPaginasYMeshes(bool paginas32);
 // there is a device) and its buffer is drawn from now on. An index with no
 // mesh changes nothing and returns false.
 bool ElegirMesh(int indice);
+
+// The device's start-up settings (clear colour, projection with `aspecto`);
+// the fit uses the same aspect from then on.
+void PrepararVisor(float aspecto);
+
+// Fit (F): the selected mesh whole and large in the viewport, from the
+// current turn (see EncuadrarMesh). Reset (Home): the initial view. Both set
+// the mouse accumulator with the view, so the next drag goes on from there.
+// False when nothing changed (no selection, a mesh of no extent).
+bool EncuadrarSeleccion();
+void ReiniciarNavegacion();
+
+// The viewport's keys: turn and zoom as a right-drag of that many pixels
+// would (positive toward larger coordinates; zoom as a Ctrl-drag).
+void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
+
+// Who uses mesh `indice` of the open level, in Spanish: its first user and
+// how many more ("LARA_SKIN (8), pieza 4 de 15; y 2 usos más"), or "sin uso".
+std::string TextoUsosMesh(std::int32_t indice);
+
+// The information line, up to four lines, in Spanish: the open file's name
+// with its mesh and page counts; the selected mesh's index with its vertex
+// and face counts, and its users; the reader's warning when there is one.
+// Empty before any level.
+std::vector<std::string> LineasInformacion();
 
 // One frame: clear, the selected mesh with the current view, present.
 // Nothing at all without a device.

@@ -68,7 +68,9 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(n.punterosMesh, offsets);
   EXPECT_EQ(Bytes(n.animaciones), BytesPatron(80, 6));
   EXPECT_EQ(Bytes(n.cuadros), BytesPatron(12, 11));
-  EXPECT_EQ(Bytes(n.meshesEstaticos), BytesPatron(32, 13));
+  EXPECT_EQ(Bytes(n.movibles), d.movibles.bytes);
+  EXPECT_EQ(Bytes(n.meshesEstaticos), d.meshesEstaticos.bytes);
+  EXPECT_EQ(Bytes(n.arbolesMesh), d.arbolesMesh.bytes);
   EXPECT_EQ(Bytes(n.texturasSprite), BytesPatron(16, 15));
   EXPECT_EQ(Bytes(n.solapes), BytesPatron(6, 21));
   EXPECT_EQ(Bytes(n.zonas), BytesPatron(40, 22));

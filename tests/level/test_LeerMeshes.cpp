@@ -70,7 +70,9 @@ TEST_P(LeerMeshesLongitud, ElSiguienteEmpiezaDondeDebe) {
   if (c.alineacion) {
     EXPECT_EQ((*m->alineacion)[1], 0xCD);
   }
+  EXPECT_EQ(m->inicio, 0u);
   const trMesh* s = Registro(*lista, 1);
+  EXPECT_EQ(s->inicio, c.longitud);  // the offset a mesh pointer holds for it
   EXPECT_EQ(s->centroX, 111);
   EXPECT_EQ(s->centroY, -222);
   EXPECT_EQ(s->centroZ, 333);

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ejecutar.h"
@@ -52,9 +52,15 @@ TEST(CliInfo, Json) {
   EXPECT_THAT(r.salida, HasSubstr("\"object_textures\": 8,"));
   EXPECT_THAT(r.salida, HasSubstr("\"demo_data\": 3, \"sound_map_entries\": 370,"));
   EXPECT_THAT(r.salida, HasSubstr("{\"index\": 1, \"centre\": [10, -20, 30], \"vertices\": 8, "
-                                  "\"normals\": -8, \"rectangles\": 6, \"triangles\": 0}"));
+                                  "\"normals\": -8, \"rectangles\": 6, \"triangles\": 0, "
+                                  "\"users\": [{\"kind\": \"moveable\", \"id\": 0, "
+                                  "\"name\": \"LARA\", \"piece\": 1}]}"));
   EXPECT_THAT(r.salida, HasSubstr("\"vertices\": 5, \"normals\": 0, \"rectangles\": 1, "
-                                  "\"triangles\": 4}]"));
+                                  "\"triangles\": 4, \"users\": [{\"kind\": \"static\", "
+                                  "\"id\": 10, \"name\": \"FURNITURE0\", \"piece\": 0}]}]"));
+  EXPECT_THAT(r.salida, HasSubstr("\"objects\": {\"moveables\": [{\"id\": 0, \"name\": \"LARA\", "
+                                  "\"meshes\": [0, 1]}], \"statics\": [{\"id\": 10, \"name\": "
+                                  "\"FURNITURE0\", \"mesh\": 2}], \"problems\": []}"));
   EXPECT_THAT(r.salida, Not(HasSubstr("\"warning\"")));
 }
 
@@ -193,6 +199,102 @@ TEST(CliInfo, ErroresDeUso) {
     EXPECT_EQ(r.codigo, 2) << argumentos;
     EXPECT_THAT(r.errores, HasSubstr("uso: varidazir-cli info")) << argumentos;
     EXPECT_TRUE(r.salida.empty()) << argumentos;
+  }
+}
+
+// Four meshes: the second shared by two moveables, the third by a moveable
+// and a static, the fourth unused; one pointer 2 bytes into the first mesh.
+escritor::Nivel NivelConObjetos() {
+  escritor::Nivel d = escritor::NivelPequeno();
+  d.meshes.push_back(escritor::MeshCubo(16, 0));
+  std::vector<std::uint32_t> o;
+  escritor::EscribirMeshes(d.meshes, &o);
+  d.punterosMesh = escritor::SeccionPunteros({o[0], o[1], o[2], o[1], o[0] + 2});
+  d.arbolesMesh = escritor::SeccionArboles({{0, 0, 100, 0}, {2, 50, 0, 0}, {1, 0, 0, 9}});
+  d.movibles = escritor::SeccionMovibles({{.id = 8, .meshes = 3, .primerPuntero = 0},
+                                          {.id = 9, .meshes = 2, .primerPuntero = 3, .arbol = 8}});
+  d.meshesEstaticos = escritor::SeccionEstaticos({{.id = 20, .puntero = 2}});
+  return d;
+}
+
+TEST(CliInfo, ObjetosYUsosEnJson) {
+  const Resultado r =
+      Ejecutar("info --json '" + Guardar(NivelConObjetos(), "cli_objetos.tr4") + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const auto j = nlohmann::json::parse(r.salida);
+  using nlohmann::json;
+  // The count keys stay as they were.
+  EXPECT_EQ(j["moveables"], 2);
+  EXPECT_EQ(j["static_meshes"], 1);
+  const json& o = j["objects"];
+  EXPECT_EQ(o["moveables"], json::parse(R"([{"id": 8, "name": "LARA_SKIN", "meshes": [0, 1, 2]},
+                            {"id": 9, "name": "LARA_SKIN_JOINTS", "meshes": [1, null]}])"));
+  EXPECT_EQ(o["statics"], json::parse(R"([{"id": 20, "name": "ROCK0", "mesh": 2}])"));
+  EXPECT_EQ(o["problems"].size(), 1u);
+  const json& m = j["meshes"];
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0]["users"],
+            json::parse(R"([{"kind": "moveable", "id": 8, "name": "LARA_SKIN", "piece": 0}])"));
+  EXPECT_EQ(m[1]["users"],
+            json::parse(R"([{"kind": "moveable", "id": 8, "name": "LARA_SKIN", "piece": 1},
+                            {"kind": "moveable", "id": 9, "name": "LARA_SKIN_JOINTS",
+                             "piece": 0}])"));
+  EXPECT_EQ(m[2]["users"],
+            json::parse(R"([{"kind": "moveable", "id": 8, "name": "LARA_SKIN", "piece": 2},
+                            {"kind": "static", "id": 20, "name": "ROCK0", "piece": 0}])"));
+  EXPECT_EQ(m[3]["users"], json::array());
+}
+
+TEST(CliInfo, ObjetosEnTexto) {
+  const Resultado r = Ejecutar("info '" + Guardar(NivelConObjetos(), "cli_objetos.tr4") + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_THAT(r.salida, HasSubstr("objetos: 2 movibles, 1 estáticos\n"));
+  EXPECT_THAT(r.salida, HasSubstr("movible LARA_SKIN_JOINTS (9): 2 meshes: 1 -\n"));
+  EXPECT_THAT(r.salida, HasSubstr("estático ROCK0 (20): mesh 2\n"));
+  EXPECT_THAT(r.salida, HasSubstr("    1  LARA_SKIN (8), pieza 2 de 3; y 1 uso más\n"));
+  EXPECT_THAT(r.salida, HasSubstr("    3  sin uso\n"));
+  EXPECT_THAT(r.salida, HasSubstr("problemas de objetos: 1\n"));
+}
+
+// A mesh with very many users shows the first and the count, not the list.
+TEST(CliInfo, MeshMuyUsadoDaLaCuenta) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  d.punterosMesh = escritor::SeccionPunteros(std::vector<std::uint32_t>(300, 0));
+  d.movibles = escritor::SeccionMovibles({{.id = 0, .meshes = 300}});
+  d.arbolesMesh = escritor::SeccionArboles(std::vector<escritor::NodoArbol>(299));
+  d.meshesEstaticos = {};
+  const Resultado r = Ejecutar("info '" + Guardar(d, "cli_muy_usado.tr4") + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_THAT(r.salida, HasSubstr("    0  LARA (0), pieza 1 de 300; y 299 usos más\n"));
+  EXPECT_THAT(r.salida, Not(HasSubstr("pieza 2 de 300")));
+  EXPECT_THAT(r.salida, HasSubstr("    1  sin uso\n"));
+}
+
+// The shared real levels: every mesh has users and LARA_SKIN's pieces are
+// its own meshes, as the JSON says.
+TEST(CliInfo, ObjetosDeLosNivelesReales) {
+  struct Caso {
+    const char* archivo;
+    std::size_t meshes, movibles, usosMesh0;
+    int primeraPiel;  // LARA_SKIN's first mesh
+  };
+  for (const Caso& c :
+       {Caso{"test1.tr4", 185, 60, 211, 12}, Caso{"title-ng.tr4", 94, 70, 279, 13}}) {
+    const std::string ruta = std::string(VARIDAZIR_LEVELS_DIR) + "/" + c.archivo;
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "no está " << ruta;
+    const Resultado r = Ejecutar("info --json '" + ruta + "'");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const auto j = nlohmann::json::parse(r.salida);
+    ASSERT_EQ(j["meshes"].size(), c.meshes) << c.archivo;
+    for (const auto& m : j["meshes"]) EXPECT_FALSE(m["users"].empty()) << c.archivo;
+    EXPECT_EQ(j["meshes"][0]["users"].size(), c.usosMesh0) << c.archivo;
+    EXPECT_EQ(j["objects"]["moveables"].size(), c.movibles) << c.archivo;
+    EXPECT_TRUE(j["objects"]["problems"].empty()) << c.archivo;
+    for (const auto& m : j["objects"]["moveables"]) {
+      if (m["id"] != 8) continue;
+      EXPECT_EQ(m["name"], "LARA_SKIN");
+      for (int k = 0; k < 15; ++k) EXPECT_EQ(m["meshes"][k], c.primeraPiel + k) << c.archivo;
+    }
   }
 }
 

@@ -16,14 +16,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest/QTest>
 
 #include "AyudaVisor.h"
 #include "DialogosPrueba.h"
 #include "level/Lista_Mesh.h"
-#include "render/dxDevice8.h"
 #include "platform/gl/D3D8GL.h"
+#include "render/dxDevice8.h"
 #include "viewer/MouseD3D.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"
@@ -132,6 +134,75 @@ TEST(VisorXvfb, TheSelectedMeshIsDrawnAndTurnsWithARightDrag) {
 
   form.close();
   EXPECT_EQ(dispositivoD3D, nullptr);
+}
+
+// The box around the pixels that are not the clear colour; empty when none.
+QRect Contorno(const QImage& imagen) {
+  QRect caja;
+  for (int y = 0; y < imagen.height(); ++y)
+    for (int x = 0; x < imagen.width(); ++x)
+      if (!EsMagenta(imagen.pixel(x, y))) caja |= QRect(x, y, 1, 1);
+  return caja;
+}
+
+TEST(VisorXvfb, AClickGivesTheViewportTheKeysFFitsAndTabLeavesIt) {
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  dialogos.archivo = QString::fromStdString(niveles.Guardar("demo.tr4", NivelDemo()));
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  CorrerBucle(200);
+  EXPECT_EQ(QApplication::focusWidget(), form.ListBox1) << "the list starts with the keyboard";
+  form.Open1->trigger();
+  const QRect item = form.ListBox1->visualItemRect(form.ListBox1->item(0));
+  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, item.center());
+  form.Panel1MouseMove(form.Panel1, ssRight | ssCtrl, 10, 10);
+  form.Panel1MouseMove(form.Panel1, ssRight | ssCtrl, 10, 60);  // zoomed far out: tiny
+  form.Panel1MouseUp(form.Panel1, mbRight, 0, 10, 60);
+  CorrerBucle(100);
+
+  QWindow* visor = form.VentanaVisor();
+  QTest::mouseClick(visor, Qt::LeftButton, {}, QPoint(160, 190));
+  CorrerBucle(100);
+  QTest::keyClick(visor, Qt::Key_F);
+  CorrerBucle(200);
+  const QRect ajustado = Contorno(Visor(form));
+  EXPECT_TRUE(QRect(1, 1, 319, 383).contains(ajustado)) << "whole, off the border";
+  EXPECT_TRUE(ajustado.width() >= 160 || ajustado.height() >= 192) << "and large";
+
+  QTest::keyClick(visor, Qt::Key_Home);
+  EXPECT_EQ(VistaActual.escala, 6.0f);
+  QTest::keyClick(visor, Qt::Key_Tab);
+  CorrerBucle(100);
+  EXPECT_EQ(QApplication::focusWidget(), form.ListBox1);
+  form.close();
+}
+
+// Under a real window manager the designed 956 x 640 is the outer size,
+// frame and title bar included, at 192, 110.
+TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
+  QProcess gestor;
+  gestor.start(QStringLiteral("openbox"), {});
+  if (!gestor.waitForStarted(5000)) GTEST_SKIP() << "openbox is not installed";
+  CorrerBucle(1000);  // the manager takes the screen
+  {
+    DialogosPrueba dialogos;
+    TForm1 form(&dialogos);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QElapsedTimer reloj;
+    reloj.start();
+    while (form.windowHandle()->frameMargins().isNull() && reloj.elapsed() < 5000) CorrerBucle(50);
+    CorrerBucle(500);
+    EXPECT_FALSE(form.windowHandle()->frameMargins().isNull()) << "the manager drew no frame";
+    EXPECT_EQ(form.frameGeometry(), QRect(192, 110, 956, 640));
+    form.close();
+  }
+  gestor.terminate();
+  gestor.waitForFinished(5000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "comandos.h"
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
+#include "level/trObjetos.h"
 #include "scene/ConvertirMeshes.h"
 #include "scene/NivelAbierto.h"
 
@@ -77,8 +78,36 @@ std::vector<const trMesh*> Registros(const Lista_Mesh* lista) {
   return r;
 }
 
+// A list index, or "-" for a piece that names no mesh.
+std::string IndiceTexto(std::int32_t i) { return i < 0 ? "-" : std::to_string(i); }
+
+// Problems beyond this many are counted, not listed, in the text output.
+constexpr std::size_t kProblemasListados = 20;
+
+void ImprimirObjetosTexto(const trObjetosNivel& o) {
+  std::printf("objetos: %zu movibles, %zu estáticos\n", o.movibles.size(), o.estaticos.size());
+  for (const trObjetoMovible& m : o.movibles) {
+    std::printf("  movible %s (%u): %u %s:", m.nombre.c_str(), m.id, m.cantidadMeshes,
+                m.cantidadMeshes == 1 ? "mesh" : "meshes");
+    for (std::int32_t i : m.meshes) std::printf(" %s", IndiceTexto(i).c_str());
+    std::printf("\n");
+  }
+  for (const trObjetoEstatico& e : o.estaticos)
+    std::printf("  estático %s (%u): mesh %s\n", e.nombre.c_str(), e.id,
+                IndiceTexto(e.mesh).c_str());
+  std::printf("usos de cada mesh:\n");
+  for (std::size_t i = 0; i < o.usos.size(); ++i)
+    std::printf("  %5zu  %s\n", i, TextoUsos(o.usos[i]).c_str());
+  std::printf("problemas de objetos: %zu\n", o.problemas.size());
+  for (std::size_t i = 0; i < o.problemas.size() && i < kProblemasListados; ++i)
+    std::printf("  %s\n", o.problemas[i].Texto().c_str());
+  if (o.problemas.size() > kProblemasListados)
+    std::printf("  y %zu más\n", o.problemas.size() - kProblemasListados);
+}
+
 void ImprimirTexto(const std::string& archivo, const trNivel& n,
-                   const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras) {
+                   const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras,
+                   const trObjetosNivel& objetos) {
   std::printf("archivo: %s\n", archivo.c_str());
   std::printf("versión: 0x%08X\n", n.version);
   std::printf("páginas de salas / objetos / relieve: %u / %u / %u\n", n.cantidadPaginasSalas,
@@ -104,6 +133,7 @@ void ImprimirTexto(const std::string& archivo, const trNivel& n,
     std::printf("  %5zu  %-22s %8d %8d %11d %10d\n", i, centro, m.cantidadVertices,
                 m.cantidadNormales, m.cantidadRectangulos, m.cantidadTriangulos);
   }
+  ImprimirObjetosTexto(objetos);
   std::printf("caras con índices fuera de rango: %lld\n", static_cast<long long>(caras.Total()));
   if (caras.Total() > 0) {
     std::printf("  vértice fuera de rango (se omiten): %lld\n",
@@ -118,8 +148,46 @@ void ImprimirTexto(const std::string& archivo, const trNivel& n,
   if (!n.advertencia.empty()) std::printf("advertencia: %s\n", n.advertencia.c_str());
 }
 
+// A list index, or null for a piece that names no mesh.
+std::string IndiceJson(std::int32_t i) { return i < 0 ? "null" : std::to_string(i); }
+
+std::string UsosJson(const std::vector<trUsoMesh>& usos) {
+  std::string r = "[";
+  for (std::size_t i = 0; i < usos.size(); ++i) {
+    const trUsoMesh& u = usos[i];
+    r += (i == 0 ? "" : ", ");
+    r += std::string("{\"kind\": \"") + (u.tipo == trTipoObjeto::Movible ? "moveable" : "static") +
+         "\", \"id\": " + std::to_string(u.id) + ", \"name\": " + Json(u.nombre) +
+         ", \"piece\": " + std::to_string(u.pieza) + "}";
+  }
+  return r + "]";
+}
+
+void ImprimirObjetosJson(const trObjetosNivel& o) {
+  std::printf(", \"objects\": {\"moveables\": [");
+  for (std::size_t i = 0; i < o.movibles.size(); ++i) {
+    const trObjetoMovible& m = o.movibles[i];
+    std::printf("%s{\"id\": %u, \"name\": %s, \"meshes\": [", i == 0 ? "" : ", ", m.id,
+                Json(m.nombre).c_str());
+    for (std::size_t k = 0; k < m.meshes.size(); ++k)
+      std::printf("%s%s", k == 0 ? "" : ", ", IndiceJson(m.meshes[k]).c_str());
+    std::printf("]}");
+  }
+  std::printf("], \"statics\": [");
+  for (std::size_t i = 0; i < o.estaticos.size(); ++i) {
+    const trObjetoEstatico& e = o.estaticos[i];
+    std::printf("%s{\"id\": %u, \"name\": %s, \"mesh\": %s}", i == 0 ? "" : ", ", e.id,
+                Json(e.nombre).c_str(), IndiceJson(e.mesh).c_str());
+  }
+  std::printf("], \"problems\": [");
+  for (std::size_t i = 0; i < o.problemas.size(); ++i)
+    std::printf("%s%s", i == 0 ? "" : ", ", Json(o.problemas[i].Texto()).c_str());
+  std::printf("]}");
+}
+
 void ImprimirJson(const std::string& archivo, const trNivel& n,
-                  const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras) {
+                  const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras,
+                  const trObjetosNivel& objetos) {
   std::printf("{\"file\": %s, \"version\": %u, \"pages\": %u", Json(archivo).c_str(), n.version,
               n.CantidadPaginas());
   std::printf(
@@ -134,13 +202,16 @@ void ImprimirJson(const std::string& archivo, const trNivel& n,
   std::printf(", \"meshes\": [");
   for (std::size_t i = 0; i < meshes.size(); ++i) {
     const trMesh& m = *meshes[i];
+    const std::vector<trUsoMesh> ninguno;
+    const std::vector<trUsoMesh>& usos = i < objetos.usos.size() ? objetos.usos[i] : ninguno;
     std::printf(
         "%s{\"index\": %zu, \"centre\": [%d, %d, %d], \"vertices\": %d, \"normals\": %d, "
-        "\"rectangles\": %d, \"triangles\": %d}",
+        "\"rectangles\": %d, \"triangles\": %d, \"users\": %s}",
         i == 0 ? "" : ", ", i, m.centroX, m.centroY, m.centroZ, m.cantidadVertices,
-        m.cantidadNormales, m.cantidadRectangulos, m.cantidadTriangulos);
+        m.cantidadNormales, m.cantidadRectangulos, m.cantidadTriangulos, UsosJson(usos).c_str());
   }
   std::printf("]");
+  ImprimirObjetosJson(objetos);
   std::printf(
       ", \"faces_out_of_range\": {\"vertex_skipped\": %lld, \"texture_masked\": %lld, "
       "\"texture_missing\": %lld, \"page_missing\": %lld}",
@@ -196,9 +267,10 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
   // The faces the viewer's conversion would skip or draw untextured.
   const trRevisionCaras caras =
       RevisarCaras(*abierto->lista, nivel, static_cast<std::int32_t>(nivel.CantidadPaginas()));
+  const trObjetosNivel objetos = LeerObjetos(nivel, abierto->lista);
   if (json)
-    ImprimirJson(archivo, nivel, meshes, caras);
+    ImprimirJson(archivo, nivel, meshes, caras, objetos);
   else
-    ImprimirTexto(archivo, nivel, meshes, caras);
+    ImprimirTexto(archivo, nivel, meshes, caras, objetos);
   return kSalidaBien;
 }

@@ -19,7 +19,7 @@ struct Opciones {
   std::optional<int> mesh;
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
-  bool bits16 = false, alambre = false;
+  bool bits16 = false, alambre = false, encuadrar = false;
 };
 
 // Numbers are read the same way in every locale.
@@ -62,6 +62,8 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       i += 2;
     } else if (x == "--16bit") {
       o->bits16 = true;
+    } else if (x == "--fit") {
+      o->encuadrar = true;
     } else if (x == "--wireframe") {
       o->alambre = true;
     } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
@@ -97,6 +99,9 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
     return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
                  std::to_string(nivel.CantidadMeshes()) + ")");
+  // Fitted as the viewer's F key fits it: from the turn given, scale and
+  // pan replaced.
+  if (o.encuadrar) nivel.Encuadrar(AspectoVentana(kAnchoFormulario, kAltoFormulario));
   nivel.Dibujar(visor->Dispositivo(), o.alambre ? 2 : 0);
   if (!visor->Ventana().GuardarPNG(o.salida, &motivo)) return Fallo(o.salida + ": " + motivo);
   return kSalidaBien;

@@ -17,8 +17,8 @@ struct Comando {
   int (*ejecutar)(const std::vector<std::string>& argumentos);
 };
 
-// info [--json] NIVEL.tr4: container fields, section counts, pages and the
-// meshes of a level.
+// info [--json] NIVEL.tr4: container fields, section counts, pages, the
+// meshes of a level and the moveables and statics that use them.
 int ComandoInfo(const std::vector<std::string>& argumentos);
 
 // render NIVEL.tr4 --mesh N --out FILE.png [...]: one frame of mesh N drawn

@@ -1,0 +1,186 @@
+// What the window adds to the design: fit and reset of the view, the
+// viewport's keys, the list after an open, the information line, and
+// opening a file by name or by dropping it.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "PruebaVentana.h"
+#include "level/trMesh.h"
+
+namespace {
+
+// A level whose one cube lies 300 units along +Z from its own origin: the
+// initial frame (scale 6 about that origin) puts it behind the camera.
+escritor::Nivel NivelDetras() {
+  escritor::Nivel n = NivelConCentros({{0, 0, 0}});
+  for (auto& v : n.meshes[0].vertices) v.z = static_cast<std::int16_t>(v.z + 300);
+  return n;
+}
+
+void AbrirYElegir(Ventana& t, const std::string& ruta, int mesh) {
+  t.Abrir(ruta);
+  t.form->ListBox1->setCurrentRow(mesh);
+  t.form->ListBox1Click(t.form->ListBox1);
+}
+
+struct Tecla {
+  const char* nombre;
+  int tecla;
+  float VistaMesh::*campo;
+  float cambio;  // with the default factor 0.1: a drag of 10 pixels
+};
+
+const Tecla kTeclas[] = {
+    {"Left turns as a drag to the left", Qt::Key_Left, &VistaMesh::rotY, 1.0f},
+    {"Right", Qt::Key_Right, &VistaMesh::rotY, -1.0f},
+    {"Up turns as a drag upward", Qt::Key_Up, &VistaMesh::rotX, 1.0f},
+    {"Down", Qt::Key_Down, &VistaMesh::rotX, -1.0f},
+    {"+ zooms as a Ctrl-drag up", Qt::Key_Plus, &VistaMesh::escala, 1.0f},
+    {"- zooms as a Ctrl-drag down", Qt::Key_Minus, &VistaMesh::escala, -1.0f},
+};
+
+}  // namespace
+
+TEST_F(Ventana, FitBringsAMeshFromBehindTheCameraAndTheNextDragGoesOnFromIt) {
+  Crear();
+  AbrirYElegir(*this, niveles.Guardar("detras.tr4", NivelDetras()), 0);
+  form->Fit1->trigger();
+  const float escala = VistaActual.escala;
+  EXPECT_LT(escala * 310, kDistanciaOjo);  // every vertex in front of the eye
+  // The accumulator holds the fitted view: a Ctrl-drag of 10 pixels down
+  // lowers the fitted scale by one, the pan stays where the fit put it.
+  EXPECT_EQ(ratonD3D->Zoom(), escala);
+  const float panY = VistaActual.panY;
+  form->Panel1MouseMove(form->Panel1, ssRight | ssCtrl, 100, 100);
+  form->Panel1MouseMove(form->Panel1, ssRight | ssCtrl, 100, 110);
+  EXPECT_NEAR(VistaActual.escala, escala - 1.0f, 1e-4f);
+  form->Panel1MouseUp(form->Panel1, mbRight, 0, 100, 110);
+  form->Panel1MouseMove(form->Panel1, ssRight | ssShift, 100, 100);
+  form->Panel1MouseMove(form->Panel1, ssRight | ssShift, 100, 101);
+  EXPECT_NEAR(VistaActual.panY, panY - 2.0f, 1e-3f);
+}
+
+TEST_F(Ventana, FitKeepsTheTurnAndWithoutASelectionChangesNothing) {
+  Crear();
+  VistaActual.rotY = 0.5f;
+  form->Fit1->trigger();
+  EXPECT_EQ(VistaActual.escala, 6.0f);
+  AbrirYElegir(*this, niveles.Guardar("detras.tr4", NivelDetras()), 0);
+  form->Fit1->trigger();
+  EXPECT_EQ(VistaActual.rotY, 0.5f);
+  EXPECT_NE(VistaActual.escala, 6.0f);
+}
+
+TEST_F(Ventana, ResetReturnsTheInitialViewAndTheAccumulatorWithIt) {
+  Crear();
+  AbrirYElegir(*this, niveles.Guardar("detras.tr4", NivelDetras()), 0);
+  form->Panel1MouseMove(form->Panel1, ssRight, 100, 100);
+  form->Panel1MouseMove(form->Panel1, ssRight, 130, 120);
+  form->Fit1->trigger();
+  form->ResetView1->trigger();
+  EXPECT_EQ(Navegacion(), (std::array<float, 5>{0, 0, 6, 0, 0}));
+  EXPECT_EQ(ratonD3D->Zoom(), 6.0f);
+  EXPECT_EQ(ratonD3D->RotY(), 0.0f);
+  // A drag already under way goes on from the reset view.
+  form->Panel1MouseMove(form->Panel1, ssRight, 140, 120);
+  EXPECT_NEAR(VistaActual.rotY, -1.0f, 1e-5f);
+}
+
+TEST_F(Ventana, ViewportKeysTurnZoomFitAndResetAsTheirDragsWould) {
+  Crear();
+  AbrirYElegir(*this, niveles.Guardar("detras.tr4", NivelDetras()), 0);
+  for (const Tecla& t : kTeclas) {
+    form->ResetView1->trigger();
+    ASSERT_TRUE(form->Panel1KeyDown(form->Panel1, t.tecla, 0)) << t.nombre;
+    VistaMesh esperada;
+    esperada.*t.campo += t.cambio;
+    EXPECT_NEAR(VistaActual.rotY, esperada.rotY, 1e-5f) << t.nombre;
+    EXPECT_NEAR(VistaActual.rotX, esperada.rotX, 1e-5f) << t.nombre;
+    EXPECT_NEAR(VistaActual.escala, esperada.escala, 1e-5f) << t.nombre;
+  }
+  // The keys arrive through the viewport's own window.
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->ResetView1->trigger();
+  QTest::keyClick(form->VentanaVisor(), Qt::Key_F);
+  EXPECT_NE(VistaActual.escala, 6.0f);
+  QTest::keyClick(form->VentanaVisor(), Qt::Key_Home);
+  EXPECT_EQ(VistaActual.escala, 6.0f);
+  EXPECT_FALSE(form->Panel1KeyDown(form->Panel1, Qt::Key_A, 0));
+}
+
+TEST_F(Ventana, ZoomKeysKeepTheZoomBound) {
+  Crear();
+  for (int i = 0; i < 8; ++i) form->Panel1KeyDown(form->Panel1, Qt::Key_Minus, 0);
+  EXPECT_FLOAT_EQ(VistaActual.escala, 0.001f);
+}
+
+TEST_F(Ventana, ANewListStartsAtItsTopWithTheKeyboardInIt) {
+  Crear();
+  form->show();
+  EXPECT_EQ(form->focusWidget(), form->ListBox1);
+  std::vector<std::array<std::int16_t, 3>> centros(60, {0, 0, 0});
+  Abrir(niveles.Guardar("largo.tr4", NivelConCentros(centros)));
+  form->ListBox1->scrollToBottom();
+  ASSERT_GT(form->ListBox1->verticalScrollBar()->value(), 0);
+  form->Edit1->setFocus();
+  Abrir(niveles.Guardar("otro.tr4", NivelConCentros(centros)));
+  EXPECT_EQ(form->ListBox1->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(form->focusWidget(), form->ListBox1);
+}
+
+TEST_F(Ventana, TheInformationLineNamesTheFileTheMeshItsUsersAndTheWarning) {
+  Crear();
+  EXPECT_EQ(form->Label2->text(), "");
+  // Two meshes; LARA_SKIN (8) and a second moveable both use mesh 1.
+  escritor::Nivel n = NivelConCentros({{0, 0, 0}, {5, 5, 5}});
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros({inicios[0], inicios[1]});
+  n.movibles = escritor::SeccionMovibles({{8, 2, 0, 0, 0, 0xFFFF}, {30, 1, 1, 0, 0, 0xFFFF}});
+  n.arbolesMesh = escritor::SeccionArboles({{}});
+  const std::string ruta = niveles.Guardar("info.tr4", n);
+  AbrirYElegir(*this, ruta, 1);
+  const QStringList lineas = form->Label2->text().split('\n');
+  ASSERT_EQ(lineas.size(), 3);
+  EXPECT_EQ(lineas[0], "info.tr4: 2 meshes, 2 páginas");
+  EXPECT_EQ(lineas[1], "Mesh 1: 8 vértices, 6 caras");
+  EXPECT_EQ(lineas[2], "LARA_SKIN (8), pieza 2 de 2; y 1 uso más");
+  EXPECT_EQ(form->ListBox1->item(1)->toolTip(), lineas[2]);
+  EXPECT_EQ(form->ListBox1->item(0)->toolTip(), "LARA_SKIN (8), pieza 1 de 2");
+  // A tail that fits no layout the reader knows is read as far as it goes
+  // and said last.
+  escritor::Nivel cola = NivelConCentros({{0, 0, 0}});
+  cola.colaCruda = std::vector<std::uint8_t>{1, 2, 3};
+  AbrirYElegir(*this, niveles.Guardar("cola.tr4", cola), 0);
+  ASSERT_FALSE(nivelActual.advertencia.empty());
+  EXPECT_EQ(form->Label2->text().split('\n').back().toStdString().substr(0, 10),
+            nivelActual.advertencia.substr(0, 10));
+  AbrirYElegir(*this, ruta, 1);
+  // A refused file leaves the line as it was.
+  Abrir("/no/existe.tr4");
+  EXPECT_EQ(form->Label2->text().split('\n'), lineas);
+}
+
+TEST_F(Ventana, ADroppedLevelOpensAsOpenSourceWouldAndOtherDropsAreRefused) {
+  Crear();
+  const std::string ruta = niveles.Guardar("soltado.tr4", NivelConCentros({{0, 0, 0}}));
+  const auto soltar = [&](const QString& archivo) {
+    QMimeData datos;
+    datos.setUrls({QUrl::fromLocalFile(archivo)});
+    QDragEnterEvent entrada(QPoint(10, 10), Qt::CopyAction, &datos, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &entrada);
+    QDropEvent suelta(QPointF(10, 10), Qt::CopyAction, &datos, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &suelta);
+    return entrada.isAccepted();
+  };
+  EXPECT_FALSE(soltar(QString::fromStdString(ruta) + ".txt"));
+  EXPECT_EQ(form->GroupBox1->title(), "Source:");
+  EXPECT_TRUE(soltar(QString::fromStdString(ruta)));
+  EXPECT_EQ(form->GroupBox1->title(), "Meshes: 1");
+  // The same path as the menu: the depth notice came up.
+  ASSERT_EQ(dialogos.mensajes.size(), 1u);
+  EXPECT_EQ(dialogos.mensajes[0].texto, "Se renderiza con 32 bits");
+}
