@@ -1,6 +1,8 @@
 // Writes the seed corpus for fuzz_nivel into the folder given as argument:
 // whole level files, level data blocks and mesh data, all from the writer's
-// fixtures. Chunks are kept small so every run inflates little.
+// fixtures. Chunks are kept small so every run inflates little. With
+// --completo, the seeds of fuzz_nivel_completo instead: the whole level
+// files, each behind the byte that picks the page depth (both depths).
 
 #include <cstdio>
 #include <string>
@@ -21,8 +23,9 @@ escritor::Nivel SinPaginas(escritor::Nivel n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "uso: varidazir-semillas CARPETA\n");
+  const bool completo = argc == 3 && std::string(argv[2]) == "--completo";
+  if (argc != 2 && !completo) {
+    std::fprintf(stderr, "uso: varidazir-semillas CARPETA [--completo]\n");
     return 2;
   }
   const std::string carpeta = argv[1];
@@ -48,6 +51,18 @@ int main(int argc, char** argv) {
   semillas.emplace_back("datos_cuentas_raras.bin", escritor::EscribirDatosNivel(raros));
   semillas.emplace_back("meshes_pequeno.bin", escritor::EscribirMeshes(pequeno.meshes));
 
+  if (completo) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> niveles;
+    for (const auto& [nombre, bytes] : semillas) {
+      if (nombre.size() < 4 || nombre.substr(nombre.size() - 4) != ".tr4") continue;
+      for (std::uint8_t profundidad : {0, 1}) {
+        std::vector<std::uint8_t> entrada{profundidad};
+        entrada.insert(entrada.end(), bytes.begin(), bytes.end());
+        niveles.emplace_back(std::to_string(profundidad) + "_" + nombre, std::move(entrada));
+      }
+    }
+    semillas = std::move(niveles);
+  }
   for (const auto& [nombre, bytes] : semillas) {
     if (!escritor::GuardarArchivo(carpeta + "/" + nombre, bytes)) {
       std::fprintf(stderr, "varidazir-semillas: no se puede escribir %s/%s\n", carpeta.c_str(),

@@ -20,6 +20,14 @@ enum : DWORD {
   DIBUJO_CULL_CW = 4,   // cull clockwise faces
   DIBUJO_CULL_CCW = 8,  // cull counter-clockwise faces; wins over DIBUJO_CULL_CW
   DIBUJO_TEXTURA = 16,  // stage 0 gets the polygon's texture (set by packing)
+  // The game's materials, set only when the conversion is asked for them.
+  // Faces with either of the next two bits are drawn after every opaque
+  // face of their buffer, the alpha-tested ones before the additive ones.
+  DIBUJO_ALFA_PRUEBA = 32,  // texels of alpha 0 (cut-outs) are not drawn
+  // Added to what is behind, cut-outs dropped, without writing depth, so
+  // it hides nothing; 32 adds nothing to it.
+  DIBUJO_ADITIVO = 64,
+  DIBUJO_DOBLE_CARA = 128,  // both sides drawn; wins over the cull bits
 };
 
 // D3DFVF_XYZ | D3DFVF_DIFFUSE, 16 bytes.

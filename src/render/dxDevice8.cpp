@@ -68,9 +68,9 @@ HRESULT dxDevice8::PonerObjetivo(float x, float y, float z) {
 IDirect3DTexture8* dxDevice8::CrearTextura(std::int32_t ancho, std::int32_t alto,
                                            std::int32_t formato, const void* bytes) {
   std::int32_t bytesTexel;
-  if (formato == D3DFMT_X8R8G8B8)
+  if (formato == D3DFMT_X8R8G8B8 || formato == D3DFMT_A8R8G8B8)
     bytesTexel = 4;
-  else if (formato == D3DFMT_X1R5G5B5)
+  else if (formato == D3DFMT_X1R5G5B5 || formato == D3DFMT_A1R5G5B5)
     bytesTexel = 2;
   else
     return nullptr;
@@ -121,6 +121,102 @@ HRESULT dxDevice8::SubirBuffer(dxBufferColor8* buffer) {
   return 0;
 }
 
+namespace {
+constexpr DWORD kMaterial = DIBUJO_ALFA_PRUEBA | DIBUJO_ADITIVO;
+
+// Which faces a pass of the draw loop draws.
+enum class Pasada { Todas, Opacas, AlfaPrueba, Aditivas };
+
+bool EnPasada(DWORD f, Pasada pasada) {
+  switch (pasada) {
+    case Pasada::Todas:
+      return true;
+    case Pasada::Opacas:
+      return (f & kMaterial) == 0;
+    case Pasada::AlfaPrueba:
+      return (f & kMaterial) == DIBUJO_ALFA_PRUEBA;
+    case Pasada::Aditivas:
+      return (f & DIBUJO_ADITIVO) != 0;
+  }
+  return false;
+}
+
+// The states of a game material that stay for a whole pass.
+void EstadosPasada(IDirect3DDevice8* d, Pasada pasada) {
+  // Texels of alpha 0 are cut-outs; pages hold alpha 0 or 255 only, so
+  // half way keeps a filtered edge where the nearer texel puts it.
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  d->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  if (pasada == Pasada::Aditivas) {
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    // What is behind stays visible through it, and so does what is drawn
+    // after it behind it.
+    d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+  }
+}
+
+// Direct3D's defaults again, for whatever is drawn next.
+void QuitarEstadosMaterial(IDirect3DDevice8* d) {
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+}
+
+// Draws packed polygon `i`, whose vertices start at `inicio`, with the
+// states its flags ask for.
+void DibujarPoligono(IDirect3DDevice8* d, const dxBufferTextura& buffer, std::int32_t i,
+                     UINT inicio, std::int32_t modo) {
+  const DWORD f = buffer.FlagsPoligono(i);
+  d->SetRenderState(D3DRS_FILLMODE, (f & DIBUJO_ALAMBRE) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  if (!(f & DIBUJO_DOBLE_CARA)) {
+    if (f & DIBUJO_CULL_CW) d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    if (f & DIBUJO_CULL_CCW) d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  }
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  d->SetTexture(0, (f & DIBUJO_TEXTURA) ? buffer.TexturaPoligono(i) : nullptr);
+  if ((f & kMaterial) && modo != 2) {
+    // The alpha test and the blend read the texel's alpha.
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  }
+  if (modo == 2) {
+    d->SetTexture(0, nullptr);
+    d->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  }
+  if (f & DIBUJO_CUADRADO)
+    d->DrawPrimitive(D3DPT_TRIANGLESTRIP, inicio, 2);
+  else
+    d->DrawPrimitive(D3DPT_TRIANGLELIST, inicio, 1);
+}
+
+// Draws the polygons of one pass in packing order; true when a polygon of
+// a later pass was seen.
+bool DibujarPasada(IDirect3DDevice8* d, const dxBufferTextura& buffer, Pasada pasada,
+                   std::int32_t modo) {
+  const std::int32_t n = buffer.NumTriangulos() + buffer.NumCuadrados();
+  bool otras = false;
+  UINT inicio = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const DWORD f = buffer.FlagsPoligono(i);
+    if (EnPasada(f, pasada))
+      DibujarPoligono(d, buffer, i, inicio, modo);
+    else
+      otras = true;
+    inicio += (f & DIBUJO_CUADRADO) ? 4 : 3;
+  }
+  return otras;
+}
+}  // namespace
+
 HRESULT dxDevice8::DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo) {
   if (buffer == nullptr || dispositivo == nullptr) return E_FAIL;
   IDirect3DDevice8* d = dispositivo;
@@ -133,33 +229,20 @@ HRESULT dxDevice8::DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo) {
   d->SetTransform(D3DTS_WORLD, &mundo);
   buffer->ReiniciarMundo();
 
-  const std::int32_t n = buffer->NumTriangulos() + buffer->NumCuadrados();
-  UINT inicio = 0;
   if (FAILED(d->BeginScene())) return E_FAIL;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const DWORD f = buffer->FlagsPoligono(i);
-    d->SetRenderState(D3DRS_FILLMODE, (f & DIBUJO_ALAMBRE) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    if (f & DIBUJO_CULL_CW) d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    if (f & DIBUJO_CULL_CCW) d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    d->SetTexture(0, (f & DIBUJO_TEXTURA) ? buffer->TexturaPoligono(i) : nullptr);
-    if (modo == 2) {
-      d->SetTexture(0, nullptr);
-      d->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  // Wireframe shows every edge alike: no materials, one pass.
+  if (modo == 2) {
+    DibujarPasada(d, *buffer, Pasada::Todas, modo);
+  } else if (DibujarPasada(d, *buffer, Pasada::Opacas, modo)) {
+    // Faces with a game material go over the opaque ones: a cut-out shows
+    // what is behind only once that is drawn, and an additive face adds to
+    // it. Without such faces nothing below is called, so a buffer converted
+    // without materials draws exactly as the opaque loop alone.
+    for (Pasada pasada : {Pasada::AlfaPrueba, Pasada::Aditivas}) {
+      EstadosPasada(d, pasada);
+      DibujarPasada(d, *buffer, pasada, modo);
     }
-    if (f & DIBUJO_CUADRADO) {
-      d->DrawPrimitive(D3DPT_TRIANGLESTRIP, inicio, 2);
-      inicio += 4;
-    } else {
-      d->DrawPrimitive(D3DPT_TRIANGLELIST, inicio, 1);
-      inicio += 3;
-    }
+    QuitarEstadosMaterial(d);
   }
   return FAILED(d->EndScene()) ? E_FAIL : 0;
 }

@@ -48,9 +48,9 @@ class dxDevice8 {
   const D3DXVECTOR3& Objetivo() const { return objetivo; }
 
   // A new 256-wide page texture filled from `bytes` (rows top first, no gaps),
-  // owned by the caller; null on any failure. Formats D3DFMT_X8R8G8B8 (4 bytes
-  // a texel) and D3DFMT_X1R5G5B5 (2 bytes); `bytes` must hold
-  // ancho x alto texels of that size.
+  // owned by the caller; null on any failure. Formats D3DFMT_X8R8G8B8 and
+  // D3DFMT_A8R8G8B8 (4 bytes a texel), D3DFMT_X1R5G5B5 and D3DFMT_A1R5G5B5
+  // (2 bytes); `bytes` must hold ancho x alto texels of that size.
   IDirect3DTexture8* CrearTextura(std::int32_t ancho, std::int32_t alto, std::int32_t formato,
                                   const void* bytes);
 
@@ -62,7 +62,11 @@ class dxDevice8 {
 
   // Draws an uploaded buffer polygon by polygon with the states its flags ask
   // for, using (and then resetting to identity) the buffer's world matrix.
-  // Mode 2 draws every polygon as untextured wireframe.
+  // Polygons with a game material (DIBUJO_ALFA_PRUEBA, DIBUJO_ADITIVO) come
+  // after the opaque ones: the alpha-tested, then the additive, each pass in
+  // packing order; render states those passes change are back to Direct3D's
+  // defaults at the end. Mode 2 draws every polygon, in packing order, as
+  // untextured wireframe.
   HRESULT DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo);
 
  private:

@@ -19,10 +19,11 @@ struct CaraResuelta {
 };
 
 // Page and object texture of a face. Rectangles take the whole tile field as
-// the page number, triangles only its low 15 bits.
+// the page number, triangles only its low 15 bits. With materials, bit 15
+// of the texture word is the face's own flag and never part of the index.
 CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
                       std::uint16_t indiceTextura, bool rectangulo, const trNivel& nivel,
-                      std::int32_t numPaginas, trRevisionCaras& revision) {
+                      std::int32_t numPaginas, bool materiales, trRevisionCaras& revision) {
   CaraResuelta cara;
   const std::size_t numVertices = mesh.vertices.size();
   for (int i = 0; i < n; ++i) {
@@ -34,7 +35,7 @@ CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
   cara.valida = true;
 
   const std::size_t numTexturas = nivel.objetosTextura.size();
-  std::size_t indice = indiceTextura;
+  std::size_t indice = materiales ? (indiceTextura & 0x7FFF) : indiceTextura;
   if (indice >= numTexturas) {
     indice = indiceTextura & 0x7FFF;
     if (indice >= numTexturas) {
@@ -52,6 +53,18 @@ CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
   return cara;
 }
 
+// The draw flags of a face: culled counter-clockwise and opaque, unless
+// the game's materials are asked for (OpcionesConversion).
+DWORD Flags(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t efectos,
+            bool materiales) {
+  if (!materiales) return DIBUJO_CULL_CCW;
+  DWORD f = (indiceTextura & 0x8000) ? DIBUJO_DOBLE_CARA : DIBUJO_CULL_CCW;
+  if (cara.textura != nullptr && cara.textura->atributo == 1) f |= DIBUJO_ALFA_PRUEBA;
+  if ((cara.textura != nullptr && cara.textura->atributo == 2) || (efectos & 1))
+    f |= DIBUJO_ADITIVO;
+  return f;
+}
+
 float Coordenada(std::uint8_t pixel) { return pixel / 256.0f; }
 
 IDirect3DTexture8* Pagina(const trTextura* texturas, std::int32_t pagina) {
@@ -64,12 +77,12 @@ void Posicionar(dxPoligono& p, const trVertice& v) {
 }
 
 void ConvertirRectangulo(const trMesh& mesh, const trCuadrado& r, const trNivel& nivel,
-                         const trTextura* texturas, std::int32_t numPaginas,
+                         const trTextura* texturas, std::int32_t numPaginas, bool materiales,
                          dxBufferTextura& buffer, trRevisionCaras& revision) {
   const CaraResuelta cara =
-      Resolver(mesh, r.vertices, 4, r.textura, true, nivel, numPaginas, revision);
+      Resolver(mesh, r.vertices, 4, r.textura, true, nivel, numPaginas, materiales, revision);
   if (!cara.valida) return;
-  auto* quad = new dxCuadradoTex(DIBUJO_CULL_CCW);
+  auto* quad = new dxCuadradoTex(Flags(cara, r.textura, r.efectos, materiales));
   if (cara.textura != nullptr) {
     const trEsquinaTextura* e = cara.textura->esquinas;
     // Corners 1, 2, 4, 3 go to vertices 0..3: the strip order of the face.
@@ -83,12 +96,12 @@ void ConvertirRectangulo(const trMesh& mesh, const trCuadrado& r, const trNivel&
 }
 
 void ConvertirTriangulo(const trMesh& mesh, const trTriangulo& t, const trNivel& nivel,
-                        const trTextura* texturas, std::int32_t numPaginas, dxBufferTextura& buffer,
-                        trRevisionCaras& revision) {
+                        const trTextura* texturas, std::int32_t numPaginas, bool materiales,
+                        dxBufferTextura& buffer, trRevisionCaras& revision) {
   const CaraResuelta cara =
-      Resolver(mesh, t.vertices, 3, t.textura, false, nivel, numPaginas, revision);
+      Resolver(mesh, t.vertices, 3, t.textura, false, nivel, numPaginas, materiales, revision);
   if (!cara.valida) return;
-  auto* tri = new dxTrianguloTex(DIBUJO_CULL_CCW);
+  auto* tri = new dxTrianguloTex(Flags(cara, t.textura, t.efectos, materiales));
   if (cara.textura != nullptr) {
     const trEsquinaTextura* e = cara.textura->esquinas;
     tri->FijarTextura(Pagina(texturas, cara.pagina), Coordenada(e[0].pixelX),
@@ -111,7 +124,8 @@ std::size_t Cantidad(std::int16_t cuenta, const std::vector<Cara>& caras) {
 }  // namespace
 
 HRESULT ConvertirMeshes(Lista_Mesh& lista, dxDevice8* dispositivo, const trTextura* texturas,
-                        const trNivel& nivel, trRevisionCaras* revision) {
+                        const trNivel& nivel, trRevisionCaras* revision,
+                        const OpcionesConversion& opciones) {
   const std::int32_t cantidad = lista.Cantidad();
   if (cantidad < 1) return E_FAIL;
 
@@ -130,9 +144,11 @@ HRESULT ConvertirMeshes(Lista_Mesh& lista, dxDevice8* dispositivo, const trTextu
     lista.ObtenerMesh(j, &mesh);
     dxBufferTextura& buffer = *lista.ObtenerBuffer(j);
     for (std::size_t k = 0; k < Cantidad(mesh->cantidadRectangulos, mesh->rectangulos); ++k)
-      ConvertirRectangulo(*mesh, mesh->rectangulos[k], nivel, texturas, numPaginas, buffer, cuenta);
+      ConvertirRectangulo(*mesh, mesh->rectangulos[k], nivel, texturas, numPaginas,
+                          opciones.materiales, buffer, cuenta);
     for (std::size_t k = 0; k < Cantidad(mesh->cantidadTriangulos, mesh->triangulos); ++k)
-      ConvertirTriangulo(*mesh, mesh->triangulos[k], nivel, texturas, numPaginas, buffer, cuenta);
+      ConvertirTriangulo(*mesh, mesh->triangulos[k], nivel, texturas, numPaginas,
+                         opciones.materiales, buffer, cuenta);
     if (dispositivo != nullptr) dispositivo->SubirBuffer(&buffer);
   }
   if (revision != nullptr) *revision = cuenta;
@@ -147,11 +163,11 @@ trRevisionCaras RevisarCaras(const Lista_Mesh& lista, const trNivel& nivel,
     lista.ObtenerMesh(j, &mesh);
     for (std::size_t k = 0; k < Cantidad(mesh->cantidadRectangulos, mesh->rectangulos); ++k) {
       const trCuadrado& r = mesh->rectangulos[k];
-      Resolver(*mesh, r.vertices, 4, r.textura, true, nivel, numPaginas, cuenta);
+      Resolver(*mesh, r.vertices, 4, r.textura, true, nivel, numPaginas, false, cuenta);
     }
     for (std::size_t k = 0; k < Cantidad(mesh->cantidadTriangulos, mesh->triangulos); ++k) {
       const trTriangulo& t = mesh->triangulos[k];
-      Resolver(*mesh, t.vertices, 3, t.textura, false, nivel, numPaginas, cuenta);
+      Resolver(*mesh, t.vertices, 3, t.textura, false, nivel, numPaginas, false, cuenta);
     }
   }
   return cuenta;

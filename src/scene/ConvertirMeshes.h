@@ -34,6 +34,18 @@ struct trRevisionCaras {
   }
 };
 
+// What the conversion draws beyond the opaque faces of the design.
+struct OpcionesConversion {
+  // The game's materials. Bit 15 of a face's texture word makes the face
+  // double-sided (DIBUJO_DOBLE_CARA instead of DIBUJO_CULL_CCW) and bits
+  // 0-14 are its object texture; an object texture's attribute 1 makes its
+  // faces alpha-tested (DIBUJO_ALFA_PRUEBA), attribute 2 additive
+  // (DIBUJO_ADITIVO), and bit 0 of a face's effects word makes it additive
+  // whatever the attribute. Cut-outs show only on pages built with
+  // materials (trTextura). Off, every face is converted as below.
+  bool materiales = false;
+};
+
 // Builds buffer j of `lista` from mesh j, for every mesh, and uploads each one
 // through `dispositivo`; the list owns the buffers afterwards (ObtenerBuffer).
 // Every polygon is created with the draw flags DIBUJO_CULL_CCW. Positions go
@@ -48,10 +60,11 @@ struct trRevisionCaras {
 // whatever became of single faces or uploads. A null device or page set
 // leaves buffers not uploaded or untextured, respectively.
 HRESULT ConvertirMeshes(Lista_Mesh& lista, dxDevice8* dispositivo, const trTextura* texturas,
-                        const trNivel& nivel, trRevisionCaras* revision = nullptr);
+                        const trNivel& nivel, trRevisionCaras* revision = nullptr,
+                        const OpcionesConversion& opciones = {});
 
 // Counts, without building anything, the faces of every mesh in `lista` that
-// ConvertirMeshes would treat for out-of-range indices, given a level with
-// `numPaginas` pages.
+// ConvertirMeshes without materials would treat for out-of-range indices,
+// given a level with `numPaginas` pages.
 trRevisionCaras RevisarCaras(const Lista_Mesh& lista, const trNivel& nivel,
                              std::int32_t numPaginas);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
@@ -42,27 +43,43 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
   objetos = LeerObjetos(nivel, lista);
 }
 
-void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32) {
-  ConstruirPaginas(dispositivo, paginas32);
+void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32,
+                                           bool materiales) {
+  ConstruirPaginas(dispositivo, paginas32, materiales);
   ConstruirMeshes(dispositivo);
 }
 
-void NivelAbierto::ConstruirPaginas(dxDevice8* dispositivo, bool paginas32) {
+void NivelAbierto::ConstruirPaginas(dxDevice8* dispositivo, bool paginas32, bool materiales) {
   // Buffers already converted refer to the pages there are: never replace
   // them under the buffers.
   if (dispositivo == nullptr || lista == nullptr || paginas != nullptr) return;
   paginas = new trTextura(&nivel);
   if (paginas32)
-    paginas->CargarPaginas32(dispositivo);
+    paginas->CargarPaginas32(dispositivo, materiales);
   else
-    paginas->CargarPaginas16(dispositivo);
+    paginas->CargarPaginas16(dispositivo, materiales);
+  paginas32_ = paginas32;
+  materiales_ = materiales;
   convertidos = false;
 }
 
 void NivelAbierto::ConstruirMeshes(dxDevice8* dispositivo) {
   if (dispositivo == nullptr || lista == nullptr || paginas == nullptr || convertidos) return;
-  ConvertirMeshes(*lista, dispositivo, paginas, nivel);
+  ConvertirMeshes(*lista, dispositivo, paginas, nivel, nullptr, {.materiales = materiales_});
   convertidos = true;
+}
+
+bool NivelAbierto::ReconstruirConMateriales(dxDevice8* dispositivo, bool materiales) {
+  if (dispositivo == nullptr || lista == nullptr || paginas == nullptr) return false;
+  // The buffers refer to the pages: they go first.
+  vista.buffer = nullptr;
+  lista->InstalarBuffers(std::vector<dxBufferTextura*>(lista->Cantidad(), nullptr));
+  delete paginas;
+  paginas = nullptr;
+  ConstruirPaginasYMeshes(dispositivo, paginas32_, materiales);
+  // The records stay, so `mesh` and `indice` still name the selection.
+  if (mesh != nullptr) vista.buffer = lista->ObtenerBuffer(indice);
+  return true;
 }
 
 std::int32_t NivelAbierto::CantidadMeshes() const {

@@ -6,6 +6,7 @@
 //   nivel.ConstruirPaginasYMeshes(&disp, contexto.SoportaTextura(D3DFMT_X8R8G8B8));
 //   nivel.ElegirMesh(3, &disp);               // camera + selected buffer
 //   nivel.Dibujar(disp);                      // one frame with `vista`
+//   nivel.ReconstruirConMateriales(&disp, true);  // same mesh and view, game materials
 //   nivel.Cerrar();                           // selection, list, pages
 //
 // It owns the level record, its mesh list (with the per-mesh polygon buffers)
@@ -54,13 +55,26 @@ class NivelAbierto {
   // Builds the open level's texture pages on `dispositivo` (32-bit or
   // 16-bit) and converts every mesh into a polygon buffer uploaded through
   // it. Once per open: later calls, and calls without a level or a device,
-  // do nothing.
-  void ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32);
+  // do nothing. With `materiales` the pages keep their cut-outs and the
+  // faces their game materials (trTextura, OpcionesConversion); the caller
+  // has checked that the device supports the alpha page format
+  // (D3DFMT_A8R8G8B8 for 32 bits, D3DFMT_A1R5G5B5 for 16).
+  void ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32, bool materiales = false);
+
+  // Builds the pages and buffers of the open level again on `dispositivo`,
+  // with or without the game's materials, at the depth they were built
+  // with; the same mesh stays selected (its new buffer in `vista.buffer`)
+  // and the view keeps its turn, scale and pan. The old buffers go before
+  // the old pages they refer to. The caller draws the next frame. False,
+  // changing nothing, before the pages were built or without a device.
+  bool ReconstruirConMateriales(dxDevice8* dispositivo, bool materiales);
+  // Whether the pages and buffers built carry the game's materials.
+  bool Materiales() const { return materiales_; }
 
   // The two halves of ConstruirPaginasYMeshes, for a caller that times them
   // apart: the pages (once per open, as above), then the conversion, which
   // does nothing without pages or once it has run.
-  void ConstruirPaginas(dxDevice8* dispositivo, bool paginas32);
+  void ConstruirPaginas(dxDevice8* dispositivo, bool paginas32, bool materiales = false);
   void ConstruirMeshes(dxDevice8* dispositivo);
 
   // Number of meshes of the open level; 0 before any.
@@ -95,5 +109,8 @@ class NivelAbierto {
  private:
   void Reemplazar(trNivel&& leido);
 
+  // How the pages and buffers there are were built.
+  bool paginas32_ = true;
+  bool materiales_ = false;
   bool convertidos = false;  // the meshes of the current pages are converted
 };

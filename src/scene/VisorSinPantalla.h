@@ -35,9 +35,10 @@ class VisorSinPantalla {
   VisorSinPantalla& operator=(const VisorSinPantalla&) = delete;
 
   // Opens `archivo` into `nivel` and builds its pages (32 bits when the
-  // device supports them and `paginas16` is false, else 16) and buffers.
-  // False when the file is refused, with `*rechazo` saying why.
-  bool Abrir(const char* archivo, bool paginas16, trRechazo* rechazo);
+  // device supports them and `paginas16` is false, else 16) and buffers,
+  // with the game's materials when `materiales` (alpha pages then). False
+  // when the file is refused, with `*rechazo` saying why.
+  bool Abrir(const char* archivo, bool paginas16, trRechazo* rechazo, bool materiales = false);
 
   VentanaEGL& Ventana() { return *ventana_; }
   dxDevice8& Dispositivo() { return *dispositivo_; }

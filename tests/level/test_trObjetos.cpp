@@ -285,9 +285,11 @@ TEST(Objetos, TextoDeUsos) {
 
 TEST(Objetos, Nombres) {
   const std::pair<std::uint32_t, const char*> movibles[] = {
-      {0, "LARA"},          {8, "LARA_SKIN"},     {9, "LARA_SKIN_JOINTS"}, {35, "SKELETON"},
-      {36, "SKELETON_MIP"}, {398, "AI_GUARD"},    {406, "LARA_START_POS"}, {1, "ID_1"},
-      {407, "ID_407"},      {123456, "ID_123456"}};
+      {0, "LARA"},       {8, "LARA_SKIN"},     {9, "LARA_SKIN_JOINTS"},
+      {35, "SKELETON"},  {36, "SKELETON_MIP"}, {174, "ELEMENT_PUZZLE"},
+      {398, "AI_GUARD"}, {402, "AI_FOLLOW"},   {406, "LARA_START_POS"},
+      {1, "ID_1"},       {173, "ID_173"},      {175, "ID_175"},
+      {397, "ID_397"},   {407, "ID_407"},      {123456, "ID_123456"}};
   for (const auto& [id, nombre] : movibles) EXPECT_EQ(NombreMovible(id), nombre) << id;
   const std::pair<std::uint32_t, const char*> estaticos[] = {
       {0, "PLANT0"},      {9, "PLANT9"},

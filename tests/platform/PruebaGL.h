@@ -116,7 +116,7 @@ class PruebaGL : public ::testing::Test {
       auto* fila = static_cast<BYTE*>(r.pBits) + static_cast<std::size_t>(y) * r.Pitch;
       for (UINT x = 0; x < lado; ++x) {
         const std::uint32_t valor = texel(x, y);
-        if (formato == D3DFMT_X1R5G5B5)
+        if (formato == D3DFMT_X1R5G5B5 || formato == D3DFMT_A1R5G5B5)
           std::memcpy(fila + x * 2, &valor, 2);
         else
           std::memcpy(fila + x * 4, &valor, 4);

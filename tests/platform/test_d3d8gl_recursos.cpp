@@ -1,7 +1,8 @@
-// The OpenGL implementation's objects: what CheckDeviceFormat and
-// GetAdapterDisplayMode report, texture and vertex-buffer locks, reference
-// counts, invalid calls, life after the window is gone, and VentanaEGL's
-// PNG output.
+// The OpenGL implementation's objects, beyond what every implementation
+// does (test_contrato_d3d8): what CheckDeviceFormat and
+// GetAdapterDisplayMode report of this one, the references binding holds,
+// invalid calls only it refuses, life after the window is gone, and
+// VentanaEGL's PNG output.
 #include <png.h>
 
 #include <cstdio>
@@ -15,70 +16,27 @@ namespace {
 
 using Recursos = PruebaGL;
 
-TEST_F(Recursos, DisplayModeIsX8R8G8B8AtTheWindowsSize) {
+TEST_F(Recursos, DisplayModeIsTheWindowsSize) {
   D3DDISPLAYMODE modo{};
   ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &modo), D3D_OK);
-  EXPECT_EQ(modo.Format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(modo.Width, static_cast<UINT>(kLado));
   EXPECT_EQ(modo.Height, static_cast<UINT>(kLado));
-  EXPECT_EQ(d3d->GetAdapterDisplayMode(1, &modo), D3DERR_INVALIDCALL);
 }
 
-TEST_F(Recursos, CheckDeviceFormatAnswersWhatCreateTextureCanMake) {
-  struct Caso {
-    D3DFORMAT formato;
-    D3DRESOURCETYPE recurso;
-    DWORD usage;
-    HRESULT esperado;
-  };
-  for (Caso c : {Caso{D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE, 0, D3D_OK},
-                 Caso{D3DFMT_X1R5G5B5, D3DRTYPE_TEXTURE, 0, D3D_OK},
-                 Caso{D3DFMT_A8R8G8B8, D3DRTYPE_TEXTURE, 0, D3D_OK},
-                 Caso{D3DFMT_R5G6B5, D3DRTYPE_TEXTURE, 0, D3D_OK},
-                 Caso{D3DFMT_D16, D3DRTYPE_TEXTURE, 0, D3DERR_NOTAVAILABLE},
-                 Caso{D3DFMT_X8R8G8B8, D3DRTYPE_VOLUMETEXTURE, 0, D3DERR_NOTAVAILABLE},
-                 Caso{D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE, 1, D3DERR_NOTAVAILABLE}}) {
-    const HRESULT hr =
-        d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.recurso, c.formato);
-    EXPECT_EQ(hr, c.esperado) << "format " << c.formato << " resource " << c.recurso;
-    IDirect3DTexture8* t = nullptr;
-    if (c.recurso == D3DRTYPE_TEXTURE) {
-      const HRESULT creada =
-          dispositivo->CreateTexture(16, 16, 1, c.usage, c.formato, D3DPOOL_MANAGED, &t);
-      EXPECT_EQ(SUCCEEDED(creada), c.esperado == D3D_OK) << "format " << c.formato;
-      if (t != nullptr) t->Release();
-    }
-  }
+// The formats every implementation answers are in test_contrato_d3d8.
+TEST_F(Recursos, CheckDeviceFormatOffersNoRenderTargetsNorOddDisplayFormats) {
+  EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1, D3DRTYPE_TEXTURE,
+                                   D3DFMT_X8R8G8B8),
+            D3DERR_NOTAVAILABLE);
+  IDirect3DTexture8* t = nullptr;
+  EXPECT_EQ(dispositivo->CreateTexture(16, 16, 1, 1, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t),
+            D3DERR_INVALIDCALL)
+      << "a render-target texture";
+  EXPECT_EQ(t, nullptr);
   // An adapter format no display runs in: nothing is available on it.
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_UNKNOWN, 0, D3DRTYPE_TEXTURE,
                                    D3DFMT_X8R8G8B8),
             D3DERR_NOTAVAILABLE);
-}
-
-TEST_F(Recursos, PagesLockWithTheirPitchAndAFullChain) {
-  struct Caso {
-    D3DFORMAT formato;
-    INT pitch;
-  };
-  for (Caso c : {Caso{D3DFMT_X8R8G8B8, 1024}, Caso{D3DFMT_X1R5G5B5, 512}}) {
-    IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(D3DXCreateTexture(dispositivo, 256, 256, 0, 0, c.formato, D3DPOOL_MANAGED, &t),
-              D3D_OK);
-    EXPECT_EQ(t->GetLevelCount(), 9u);
-    D3DLOCKED_RECT r{};
-    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-    EXPECT_EQ(r.Pitch, c.pitch);
-    ASSERT_NE(r.pBits, nullptr);
-    static_cast<BYTE*>(r.pBits)[static_cast<std::size_t>(c.pitch) * 256 - 1] = 1;  // last byte
-    EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3DERR_INVALIDCALL) << "already locked";
-    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
-    EXPECT_EQ(t->UnlockRect(0), D3DERR_INVALIDCALL) << "not locked";
-    EXPECT_EQ(t->LockRect(9, &r, nullptr, 0), D3DERR_INVALIDCALL) << "no such level";
-    ASSERT_EQ(t->LockRect(8, &r, nullptr, 0), D3D_OK);
-    EXPECT_EQ(r.Pitch, c.pitch / 256);
-    EXPECT_EQ(t->UnlockRect(8), D3D_OK);
-    EXPECT_EQ(t->Release(), 0u);
-  }
 }
 
 TEST_F(Recursos, InvalidCallsFailWithoutDrawing) {
@@ -86,10 +44,7 @@ TEST_F(Recursos, InvalidCallsFailWithoutDrawing) {
   EXPECT_EQ(dispositivo->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL)
       << "no stream yet";
   Usar(vb, kFvfTex, sizeof(VerticeTex));
-  EXPECT_EQ(dispositivo->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL)
-      << "outside a scene";
   ASSERT_EQ(dispositivo->BeginScene(), D3D_OK);
-  EXPECT_EQ(dispositivo->BeginScene(), D3DERR_INVALIDCALL);
   EXPECT_EQ(dispositivo->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
   EXPECT_EQ(dispositivo->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL)
       << "reads a fifth vertex";
@@ -97,13 +52,10 @@ TEST_F(Recursos, InvalidCallsFailWithoutDrawing) {
   EXPECT_EQ(dispositivo->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(99), 0, 1),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(dispositivo->EndScene(), D3D_OK);
-  EXPECT_EQ(dispositivo->EndScene(), D3DERR_INVALIDCALL);
   EXPECT_EQ(dispositivo->SetVertexShader(D3DFVF_XYZRHW), D3DERR_INVALIDCALL);
-  EXPECT_EQ(dispositivo->SetTransform(D3DTS_WORLD, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(dispositivo->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
   BYTE* datos = nullptr;
   EXPECT_EQ(vb->Lock(60, 21, &datos, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
   EXPECT_EQ(dispositivo->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1, 0), D3DERR_INVALIDCALL)
       << "a D16 depth buffer has no stencil";
 }

@@ -1,5 +1,6 @@
 // The recording Direct3D 8 implementation: what the render classes' tests
-// rely on it to report.
+// rely on it to report, beyond what every implementation does
+// (test_contrato_d3d8).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,7 +75,8 @@ TEST_F(Grabacion, NamesObjectArgumentsByCreationOrder) {
   t->Release();
 }
 
-TEST_F(Grabacion, LockRectGivesEveryLevelOfTheFormatsSizeAndPitch) {
+// Level counts, pitches and what locks do are in test_contrato_d3d8.
+TEST_F(Grabacion, LevelsStayReadableAndUnwrittenBytesAreMarked) {
   struct Caso {
     D3DFORMAT formato;
     INT pitch;
@@ -83,11 +85,8 @@ TEST_F(Grabacion, LockRectGivesEveryLevelOfTheFormatsSizeAndPitch) {
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(D3DXCreateTexture(dispositivo, 256, 256, 0, 0, c.formato, D3DPOOL_MANAGED, &t),
               D3D_OK);
-    EXPECT_EQ(t->GetLevelCount(), 9u);
     D3DLOCKED_RECT r{};
     ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-    EXPECT_EQ(r.Pitch, c.pitch);
-    // The whole level is writable; its last byte is the last texel's.
     std::memset(r.pBits, 0x5A, static_cast<std::size_t>(r.Pitch) * 256);
     ASSERT_EQ(t->UnlockRect(0), D3D_OK);
     const DatosTextura* datos = grabacion.Textura(t);
@@ -101,14 +100,15 @@ TEST_F(Grabacion, LockRectGivesEveryLevelOfTheFormatsSizeAndPitch) {
   }
 }
 
+// What the calls return is in test_contrato_d3d8; here, what is reported.
 TEST_F(Grabacion, UnbalancedLocksAreErrorsNotCrashes) {
   IDirect3DTexture8* t = nullptr;
   ASSERT_EQ(dispositivo->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
   D3DLOCKED_RECT r{};
-  EXPECT_EQ(t->UnlockRect(0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-  EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(t->LockRect(1, &r, nullptr, 0), D3DERR_INVALIDCALL);  // one level only
+  t->UnlockRect(0);
+  t->LockRect(0, &r, nullptr, 0);
+  t->LockRect(0, &r, nullptr, 0);
+  t->LockRect(1, &r, nullptr, 0);  // one level only: a refusal, not misuse
   EXPECT_EQ(grabacion.Errores(), (Textos{"T1.UnlockRect: level 0 is not locked",
                                          "T1.LockRect: level 0 is already locked"}));
   t->Release();
@@ -125,8 +125,6 @@ TEST_F(Grabacion, VertexBufferLockCoversTheAskedRange) {
   EXPECT_EQ(bytes[19], 0xCD);
   EXPECT_EQ(bytes[20], 7);
   EXPECT_EQ(bytes[59], 7);
-  EXPECT_EQ(vb->Lock(20, 41, &datos, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(datos, nullptr);
   vb->Release();
 }
 
@@ -186,10 +184,11 @@ TEST_F(Grabacion, ReferenceCountsAndReleasingTwice) {
   IDirect3DVertexBuffer8* vb = nullptr;
   ASSERT_EQ(dispositivo->CreateVertexBuffer(20, 0, 258, D3DPOOL_DEFAULT, &vb), D3D_OK);
   EXPECT_EQ(grabacion.Vivos(), 3);  // IDirect3D8, device, vertex buffer
-  EXPECT_EQ(vb->AddRef(), 2u);
-  EXPECT_EQ(vb->Release(), 1u);
+  vb->AddRef();
+  EXPECT_EQ(grabacion.Referencias(vb), 2u);
+  vb->Release();
   EXPECT_EQ(grabacion.Referencias(vb), 1u);
-  EXPECT_EQ(vb->Release(), 0u);
+  vb->Release();
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::VertexBuffer), 0);
   EXPECT_TRUE(grabacion.Errores().empty());
   // A second release and a use after it are reported, not undefined.
@@ -213,8 +212,6 @@ TEST_F(Grabacion, SceneMisuseIsReported) {
 
 TEST_F(Grabacion, DisplayModeAndTextureFormatsAreConfigurable) {
   D3DDISPLAYMODE modo{};
-  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &modo), D3D_OK);
-  EXPECT_EQ(modo.Format, D3DFMT_X8R8G8B8);
   grabacion.PonerModoPantalla(D3DFMT_R5G6B5, 800, 600);
   grabacion.PonerFormatosTextura({D3DFMT_X1R5G5B5});
   ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &modo), D3D_OK);

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "geometry/dxBufferTextura.h"
 #include "level/trNivel.h"
 #include "platform/d3d8/d3dx8.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/trTextura.h"
 
 namespace {
@@ -119,6 +120,53 @@ TEST_F(Dibujo, BuildsOnePagePerTextureFromTheRightOffsets) {
     EXPECT_EQ(d->niveles[0].back(), i + 101);
     EXPECT_EQ(paginas16.Pagina32(i), nullptr);
   }
+}
+
+TEST_F(Dibujo, MaterialPagesKeepTheCutOutsAndTheColours) {
+  trNivel n = NivelConPaginas(262144, 131072);
+  // 32-bit texels B, G, R, A: alpha 0 (a cut-out), 1, 0x80 and 0xFF.
+  const std::uint8_t alfas[4] = {0, 1, 0x80, 0xFF};
+  for (int i = 0; i < 4; ++i) {
+    n.bloque1[4 * i] = static_cast<std::uint8_t>(10 + i);
+    n.bloque1[4 * i + 3] = alfas[i];
+  }
+  // 16-bit texels: bit 15 clear (a cut-out) and set.
+  n.bloque2[0] = 0x34, n.bloque2[1] = 0x12, n.bloque2[2] = 0x34, n.bloque2[3] = 0x92;
+
+  trTextura p32(&n);
+  ASSERT_EQ(p32.CargarPaginas32(dispositivo, true), 0);
+  EXPECT_TRUE(p32.ConAlfa());
+  const DatosTextura* d = grabacion.Textura(p32.Pagina32(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_A8R8G8B8);
+  const std::uint8_t esperados[4] = {0, 0xFF, 0xFF, 0xFF};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d->niveles[0][4 * i], 10 + i) << "texel " << i;
+    EXPECT_EQ(d->niveles[0][4 * i + 3], esperados[i]) << "texel " << i;
+  }
+  // The rest of the page as the level has it, alpha made 0 or 0xFF.
+  for (std::size_t i = 16; i < 262144; ++i) {
+    const std::uint8_t nivel = n.bloque1[i];
+    const std::uint8_t esperado = i % 4 == 3 ? (nivel == 0 ? 0 : 0xFF) : nivel;
+    ASSERT_EQ(d->niveles[0][i], esperado) << "byte " << i;
+  }
+
+  trTextura p16(&n);
+  ASSERT_EQ(p16.CargarPaginas16(dispositivo, true), 0);
+  EXPECT_TRUE(p16.ConAlfa());
+  d = grabacion.Textura(p16.Pagina16(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_A1R5G5B5);
+  EXPECT_TRUE(std::equal(d->niveles[0].begin(), d->niveles[0].end(), n.bloque2.begin()));
+
+  // Without materials the same level builds the pages it always built.
+  trTextura opacas(&n);
+  ASSERT_EQ(opacas.CargarPaginas32(dispositivo), 0);
+  EXPECT_FALSE(opacas.ConAlfa());
+  d = grabacion.Textura(opacas.Pagina32(0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->formato, D3DFMT_X8R8G8B8);
+  EXPECT_TRUE(std::equal(d->niveles[0].begin(), d->niveles[0].end(), n.bloque1.begin()));
 }
 
 TEST_F(Dibujo, MissingPagesStayNullAndTheBuildGoesOn) {
@@ -276,4 +324,108 @@ TEST_F(Dibujo, UntexturedFlagsDrawWithoutTexture) {
   grabacion.Olvidar();
   dispositivo->DibujarBuffer(&b, 0);
   EXPECT_EQ(grabacion.Textos({"SetTexture"}), (Textos{"SetTexture(0,null)"}));
+}
+
+namespace {
+// The states in force at one DrawPrimitive, replayed from the recording.
+struct DibujoConEstados {
+  double inicio = 0;
+  std::map<double, double> render;  // render state -> value, as last set
+  double operacionAlfa = -1;        // stage 0's D3DTSS_ALPHAOP, -1 unset
+  double argumentoAlfa = -1;
+  double Estado(D3DRENDERSTATETYPE e) const {
+    auto it = render.find(e);
+    return it == render.end() ? -1 : it->second;
+  }
+};
+
+std::vector<DibujoConEstados> Reproducir(const GrabacionD3D8& grabacion) {
+  std::vector<DibujoConEstados> dibujos;
+  DibujoConEstados actual;
+  for (const LlamadaD3D8& ll : grabacion.Llamadas()) {
+    if (ll.metodo == "SetRenderState") actual.render[ll.numeros[0]] = ll.numeros[1];
+    if (ll.metodo == "SetTextureStageState" && ll.numeros[1] == double{D3DTSS_ALPHAOP})
+      actual.operacionAlfa = ll.numeros[2];
+    if (ll.metodo == "SetTextureStageState" && ll.numeros[1] == double{D3DTSS_ALPHAARG1})
+      actual.argumentoAlfa = ll.numeros[2];
+    if (ll.metodo == "DrawPrimitive") {
+      actual.inicio = ll.numeros[1];
+      dibujos.push_back(actual);
+    }
+  }
+  return dibujos;
+}
+}  // namespace
+
+TEST_F(Dibujo, GameMaterialsDrawOpaqueThenAlphaTestedThenAdditive) {
+  IDirect3DTexture8* t = Textura();
+  dxBufferTextura b;
+  // Packing order (the reverse of adding): opaque quad at vertex 0,
+  // additive triangle at 4, alpha-tested quad at 7, double-sided opaque
+  // triangle at 11, alpha-tested and additive quad at 14.
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA | DIBUJO_ADITIVO, t));
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_DOBLE_CARA | DIBUJO_CULL_CCW, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA, t));
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_CULL_CCW | DIBUJO_ADITIVO, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW, t));
+  ASSERT_EQ(dispositivo->SubirBuffer(&b), 0);
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarBuffer(&b, 0), 0);
+
+  const auto dibujos = Reproducir(grabacion);
+  ASSERT_EQ(dibujos.size(), 5u);
+  struct Esperado {
+    double inicio, cull, alfaTest, mezcla, zWrite;
+  };
+  // -1: never set, which leaves Direct3D's default (test and blend off,
+  // depth writes on).
+  const Esperado esperados[] = {{0, D3DCULL_CCW, -1, -1, -1},
+                                {11, D3DCULL_NONE, -1, -1, -1},
+                                {7, D3DCULL_CCW, 1, -1, -1},
+                                {4, D3DCULL_CCW, 1, 1, 0},
+                                {14, D3DCULL_CCW, 1, 1, 0}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const DibujoConEstados& d = dibujos[i];
+    const Esperado& e = esperados[i];
+    EXPECT_EQ(d.inicio, e.inicio) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_CULLMODE), e.cull) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), e.alfaTest) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ALPHABLENDENABLE), e.mezcla) << "draw " << i;
+    EXPECT_EQ(d.Estado(D3DRS_ZWRITEENABLE), e.zWrite) << "draw " << i;
+    const bool material = e.alfaTest == 1;
+    EXPECT_EQ(d.operacionAlfa, material ? double{D3DTOP_SELECTARG1} : double{D3DTOP_DISABLE})
+        << "draw " << i;
+    if (material) {
+      EXPECT_EQ(d.argumentoAlfa, double{D3DTA_TEXTURE}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_ALPHAFUNC), double{D3DCMP_GREATEREQUAL}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_ALPHAREF), 0x80) << "draw " << i;
+    }
+    if (e.mezcla == 1) {
+      EXPECT_EQ(d.Estado(D3DRS_SRCBLEND), double{D3DBLEND_ONE}) << "draw " << i;
+      EXPECT_EQ(d.Estado(D3DRS_DESTBLEND), double{D3DBLEND_ONE}) << "draw " << i;
+    }
+  }
+  // The next buffer drawn starts from Direct3D's defaults again.
+  const Textos ultimos = grabacion.Textos();
+  ASSERT_GE(ultimos.size(), 4u);
+  EXPECT_EQ(Textos(ultimos.end() - 4, ultimos.end()),
+            (Textos{"SetRenderState(15,0)", "SetRenderState(27,0)", "SetRenderState(14,1)",
+                    "EndScene()"}));
+}
+
+TEST_F(Dibujo, WireframeModeDrawsGameMaterialsInPackingOrderWithoutThem) {
+  IDirect3DTexture8* t = Textura();
+  dxBufferTextura b;
+  b.AgregarPoligono(Poligono(false, 0, DIBUJO_CULL_CCW, t));
+  b.AgregarPoligono(Poligono(true, 0, DIBUJO_CULL_CCW | DIBUJO_ADITIVO, t));
+  dispositivo->SubirBuffer(&b);
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarBuffer(&b, 2), 0);
+  EXPECT_EQ(grabacion.Textos({"DrawPrimitive"}),
+            (Textos{"DrawPrimitive(5,0,2)", "DrawPrimitive(4,4,1)"}));
+  for (const DibujoConEstados& d : Reproducir(grabacion)) {
+    EXPECT_EQ(d.Estado(D3DRS_ALPHABLENDENABLE), -1);
+    EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), -1);
+    EXPECT_EQ(d.operacionAlfa, double{D3DTOP_DISABLE});
+  }
 }

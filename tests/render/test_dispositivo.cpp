@@ -7,9 +7,9 @@
 #include <numbers>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
-#include "platform/grabacion/GrabacionD3D8.h"
 
 namespace {
 using Textos = std::vector<std::string>;
@@ -206,7 +206,8 @@ TEST_F(Contexto, PageTexturesAreCopiedWholeIntoLevelZero) {
     D3DFORMAT formato;
     size_t bytes;
   };
-  for (const Caso& c : {Caso{D3DFMT_X8R8G8B8, 262144}, Caso{D3DFMT_X1R5G5B5, 131072}}) {
+  for (const Caso& c : {Caso{D3DFMT_X8R8G8B8, 262144}, Caso{D3DFMT_X1R5G5B5, 131072},
+                        Caso{D3DFMT_A8R8G8B8, 262144}, Caso{D3DFMT_A1R5G5B5, 131072}}) {
     std::vector<std::uint8_t> pagina(c.bytes);
     for (size_t i = 0; i < pagina.size(); ++i)
       pagina[i] = static_cast<std::uint8_t>(i * 7 + i / 1024);

@@ -57,14 +57,16 @@ class Conversion : public ::testing::Test {
     delete dispositivo;
   }
 
-  void Convertir(bool bits32 = true) {
+  void Convertir(bool bits32 = true, bool materiales = false) {
     paginas = std::make_unique<trTextura>(&nivel);
     if (bits32)
-      paginas->CargarPaginas32(dispositivo);
+      paginas->CargarPaginas32(dispositivo, materiales);
     else
-      paginas->CargarPaginas16(dispositivo);
+      paginas->CargarPaginas16(dispositivo, materiales);
     grabacion.Olvidar();
-    ASSERT_EQ(ConvertirMeshes(*lista, dispositivo, paginas.get(), nivel, &revision), S_OK);
+    ASSERT_EQ(ConvertirMeshes(*lista, dispositivo, paginas.get(), nivel, &revision,
+                              {.materiales = materiales}),
+              S_OK);
   }
 
   const dxVerticeTex* Vertices(int mesh) {
@@ -207,4 +209,73 @@ TEST_F(Conversion, TexturePagesOutliveNothingTheyShouldNot) {
   paginas.reset();
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Textura), 0);
   EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+// -------------------------------------------------------- game materials
+struct CasoMaterial {
+  const char* nombre;
+  std::uint16_t atributo;  // of the face's object texture
+  std::uint16_t textura;   // the face's texture word
+  std::uint16_t efectos;
+  DWORD conMateriales;  // the triangle's flags with materials
+};
+
+void PrintTo(const CasoMaterial& c, std::ostream* os) { *os << c.nombre; }
+
+class Materiales : public Conversion, public ::testing::WithParamInterface<CasoMaterial> {};
+
+TEST_P(Materiales, FacesCarryWhatTheirMaterialNeeds) {
+  const CasoMaterial& c = GetParam();
+  nivel.objetosTextura = {ObjetoTextura(2, {})};
+  nivel.objetosTextura[0].atributo = c.atributo;
+  lista->Agregar(
+      Mesh(kCuadro, {{{0, 1, 2, 3}, c.textura, c.efectos}}, {{{0, 1, 2}, c.textura, c.efectos}}));
+  // Without materials, whatever the face says: the opaque, culled words.
+  Convertir();
+  dxBufferTextura* b = lista->ObtenerBuffer(0);
+  EXPECT_EQ(b->FlagsPoligono(0), 24u) << "triangle";
+  EXPECT_EQ(b->FlagsPoligono(1), 25u) << "quad";
+  const trRevisionCaras sin = revision;
+
+  lista = std::make_unique<Lista_Mesh>();
+  lista->Agregar(
+      Mesh(kCuadro, {{{0, 1, 2, 3}, c.textura, c.efectos}}, {{{0, 1, 2}, c.textura, c.efectos}}));
+  Convertir(true, true);
+  b = lista->ObtenerBuffer(0);
+  EXPECT_EQ(b->FlagsPoligono(0), c.conMateriales | DIBUJO_TEXTURA) << "triangle";
+  EXPECT_EQ(b->FlagsPoligono(1), c.conMateriales | DIBUJO_TEXTURA | DIBUJO_CUADRADO) << "quad";
+  // Bit 15 of the word is the face's flag: the object texture is the same.
+  EXPECT_EQ(PaginaDe(0, 0), 2);
+  EXPECT_EQ(PaginaDe(0, 1), 2);
+  EXPECT_EQ(grabacion.Textura(b->TexturaPoligono(0))->formato, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(revision.texturaEnmascarada, 0) << "with materials bit 15 is no stray bit";
+  EXPECT_EQ(sin.texturaEnmascarada, (c.textura & 0x8000) ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Todos, Materiales,
+    ::testing::Values(CasoMaterial{"Opaque", 0, 0, 0, DIBUJO_CULL_CCW},
+                      CasoMaterial{"AlphaTested", 1, 0, 0, DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA},
+                      CasoMaterial{"Additive", 2, 0, 0, DIBUJO_CULL_CCW | DIBUJO_ADITIVO},
+                      CasoMaterial{"AdditiveByEffects", 0, 0, 1, DIBUJO_CULL_CCW | DIBUJO_ADITIVO},
+                      CasoMaterial{"AlphaTestedAndAdditive", 1, 0, 1,
+                                   DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA | DIBUJO_ADITIVO},
+                      CasoMaterial{"OtherEffectBitsAreNotMaterials", 0, 0, 0xFFFE, DIBUJO_CULL_CCW},
+                      CasoMaterial{"UnknownAttributeIsOpaque", 3, 0, 0, DIBUJO_CULL_CCW},
+                      CasoMaterial{"DoubleSided", 0, 0x8000, 0, DIBUJO_DOBLE_CARA},
+                      CasoMaterial{"DoubleSidedAdditive", 2, 0x8000, 0,
+                                   DIBUJO_DOBLE_CARA | DIBUJO_ADITIVO}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+TEST_F(Conversion, SixteenBitMaterialPagesHaveAlpha) {
+  nivel.objetosTextura = {ObjetoTextura(1, {})};
+  nivel.objetosTextura[0].atributo = 1;
+  lista->Agregar(Mesh(kCuadro, {}, {{{0, 1, 2}, 0, 0}}));
+  Convertir(false, true);
+  IDirect3DTexture8* t = lista->ObtenerBuffer(0)->TexturaPoligono(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t, paginas->Pagina16(1));
+  EXPECT_EQ(grabacion.Textura(t)->formato, D3DFMT_A1R5G5B5);
+  EXPECT_EQ(lista->ObtenerBuffer(0)->FlagsPoligono(0),
+            DWORD{DIBUJO_CULL_CCW | DIBUJO_ALFA_PRUEBA | DIBUJO_TEXTURA});
 }

@@ -10,6 +10,7 @@
 #include "platform/grabacion/GrabacionD3D8.h"
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
+#include "render/trTextura.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
@@ -116,4 +117,37 @@ TEST_F(Abierto, PagesAreBuiltOncePerOpen) {
   nivel.ConstruirPaginasYMeshes(dispositivo, false);
   EXPECT_EQ(nivel.paginas, paginas);
   EXPECT_EQ(grabacion.Texturas().size(), texturas);
+}
+
+TEST_F(Abierto, RebuildingWithMaterialsReleasesBuffersBeforePagesAndKeepsTheSelection) {
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  nivel.ConstruirPaginasYMeshes(dispositivo, false);
+  ASSERT_TRUE(nivel.ElegirMesh(1, dispositivo));
+  trMesh* elegido = nivel.mesh;
+  const int paginas = nivel.paginas->NumPaginas();
+  grabacion.Olvidar();
+
+  ASSERT_TRUE(nivel.ReconstruirConMateriales(dispositivo, true));
+  bool paginaLiberada = false;
+  int vertexBuffers = 0;
+  for (const LlamadaD3D8& l : grabacion.Llamadas()) {
+    if (l.metodo != "Release") continue;
+    if (l.objeto == ObjetoD3D8::Textura) paginaLiberada = true;
+    if (l.objeto == ObjetoD3D8::VertexBuffer) {
+      EXPECT_FALSE(paginaLiberada) << l.TextoCompleto();
+      ++vertexBuffers;
+    }
+  }
+  EXPECT_GT(vertexBuffers, 0);
+  EXPECT_TRUE(paginaLiberada);
+  // The depth the pages had (16 bits), now with alpha; nothing of the old
+  // build is left alive.
+  EXPECT_EQ(grabacion.Textos({"CreateTexture"}).size(), static_cast<std::size_t>(paginas));
+  for (const std::string& t : grabacion.Textos({"CreateTexture"}))
+    EXPECT_EQ(t, "CreateTexture(256,256,9,0,25,1)");
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Textura), paginas);
+  EXPECT_EQ(nivel.mesh, elegido);
+  EXPECT_EQ(nivel.vista.buffer, nivel.lista->ObtenerBuffer(1));
+  EXPECT_TRUE(nivel.Materiales());
+  EXPECT_TRUE(grabacion.Errores().empty());
 }

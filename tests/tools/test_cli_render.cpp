@@ -83,7 +83,9 @@ TEST(CliRender, OptionsChangeTheFrame) {
   const Imagen referencia = LeerPNG(base);
   for (const Caso& c :
        {Caso{"--yaw 0.5", false}, Caso{"--pitch 0.5", false}, Caso{"--scale 2", false},
-        Caso{"--pan 100 0", false}, Caso{"--wireframe", false}, Caso{"--16bit", true}}) {
+        Caso{"--pan 100 0", false}, Caso{"--wireframe", false}, Caso{"--16bit", true},
+        // The small level's faces have no game material.
+        Caso{"--materials", true}}) {
     const std::string salida = testing::TempDir() + "/render_caso.png";
     const ResultadoCli r = EjecutarCli("render '" + nivel + "' --mesh 0 --scale 1 --size 64x80 " +
                                        c.opciones + " --out '" + salida + "'");
@@ -121,4 +123,28 @@ TEST(CliRender, RefusesWhatItCannotDraw) {
     EXPECT_EQ(r.codigo, 2) << c.argumentos;
     EXPECT_THAT(r.errores, HasSubstr(c.mensaje)) << c.argumentos;
   }
+}
+
+TEST(CliRender, MaterialsDrawAdditiveFacesOnlyWhenAsked) {
+  escritor::Nivel n = escritor::NivelPequeno();
+  for (auto& t : n.objetosTextura) t.atributo = 2;  // every face additive
+  const std::string nivel = testing::TempDir() + "/render_aditivo.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(nivel, escritor::EscribirNivel(n)));
+  const std::string llano = NivelGuardado("render_llano.tr4");
+  auto dibujar = [](const std::string& archivo, const char* opciones) {
+    const std::string salida = testing::TempDir() + "/render_material.png";
+    const ResultadoCli r = EjecutarCli("render '" + archivo + "' --mesh 0 --scale 1 --size 64x80 " +
+                                       opciones + " --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 0) << opciones << ": " << r.errores;
+    return LeerPNG(salida);
+  };
+  const Imagen base = dibujar(llano, "");
+  ASSERT_FALSE(base.rgba.empty());
+  EXPECT_EQ(dibujar(nivel, "").rgba, base.rgba) << "without the option, attributes change nothing";
+  // Added to the magenta behind them, the faces' red and blue channels
+  // saturate where the opaque frame had the page colours.
+  const Imagen brillo = dibujar(nivel, "--materials");
+  ASSERT_EQ(brillo.rgba.size(), base.rgba.size());
+  EXPECT_EQ(PixelesDePaginas(brillo), 0);
+  EXPECT_GT(PixelesDePaginas(base), 100);
 }

@@ -19,7 +19,7 @@ struct Opciones {
   std::optional<int> mesh;
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
-  bool bits16 = false, alambre = false, encuadrar = false;
+  bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
 };
 
 // Numbers are read the same way in every locale.
@@ -66,6 +66,8 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       o->encuadrar = true;
     } else if (x == "--wireframe") {
       o->alambre = true;
+    } else if (x == "--materials") {
+      o->materiales = true;
     } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
       o->nivel = x;
     } else {
@@ -92,7 +94,7 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   if (!visor) return Fallo(motivo);
   // The viewer's open and selection, then one of its frames.
   trRechazo rechazo;
-  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo))
+  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo, o.materiales))
     return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   NivelAbierto& nivel = visor->nivel;
   nivel.vista = o.vista;

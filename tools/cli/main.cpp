@@ -14,7 +14,7 @@ const Comando kComandos[] = {
     {"info", "[--json] NIVEL.tr4", ComandoInfo},
     {"render",
      "NIVEL.tr4 --mesh N --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
-     "[--pan X Y] [--16bit] [--wireframe]",
+     "[--pan X Y] [--16bit] [--wireframe] [--materials]",
      ComandoRender},
 };
 

@@ -4,8 +4,8 @@
 // interfaces below keep Direct3D 8's names, numeric values and calling
 // conventions (HRESULT results, reference-counted objects, out parameters), so
 // the render classes read as they would against the real platform. The
-// implementations live elsewhere: an OpenGL 3.3 core one (render/gl) and a
-// recording one for tests (render/grabacion). `Direct3DCreate8` hands out the
+// implementations live elsewhere: an OpenGL 3.3 core one (platform/gl) and a
+// recording one for tests (platform/grabacion). `Direct3DCreate8` hands out the
 // object of whichever implementation is installed with `PonerFabricaD3D8`.
 #pragma once
 
@@ -97,9 +97,30 @@ enum D3DRENDERSTATETYPE : std::uint32_t {
   D3DRS_FILLMODE = 8,
   D3DRS_SHADEMODE = 9,
   D3DRS_ZWRITEENABLE = 14,
+  D3DRS_ALPHATESTENABLE = 15,
+  D3DRS_SRCBLEND = 19,
+  D3DRS_DESTBLEND = 20,
   D3DRS_CULLMODE = 22,
   D3DRS_ZFUNC = 23,
+  D3DRS_ALPHAREF = 24,
+  D3DRS_ALPHAFUNC = 25,
+  D3DRS_ALPHABLENDENABLE = 27,
   D3DRS_LIGHTING = 137,
+};
+
+// Factors of D3DRS_SRCBLEND and D3DRS_DESTBLEND: the pixel written is
+// source * SRCBLEND + destination * DESTBLEND.
+enum D3DBLEND : std::uint32_t {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+  D3DBLEND_DESTALPHA = 7,
+  D3DBLEND_INVDESTALPHA = 8,
+  D3DBLEND_DESTCOLOR = 9,
+  D3DBLEND_INVDESTCOLOR = 10,
 };
 
 enum D3DCMPFUNC : std::uint32_t {

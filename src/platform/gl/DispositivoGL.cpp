@@ -4,45 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/gl/FormatosGL.h"
 #include "platform/gl/RecursosGL.h"
 
 namespace gl8 {
-
-std::uint64_t& MarcaEstadoGL() {
-  static std::uint64_t marca = 0;
-  return marca;
-}
-
-void ContextoGL::PrepararCambio() {
-  if (dispositivo != nullptr) dispositivo->PrepararCambio();
-  ++MarcaEstadoGL();
-}
-
-FormatoVertice AnalizarFVF(DWORD fvf) {
-  FormatoVertice f;
-  // Only untransformed positions: pre-transformed XYZRHW vertices and
-  // blend weights would need a different pipeline.
-  const DWORD conocidos =
-      D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
-  if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || (fvf & ~conocidos) != 0) return f;
-  const DWORD coordenadas = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (coordenadas > 8) return f;
-  // Direct3D's fixed order: position, normal, diffuse, specular, then each
-  // set of two texture coordinates; stage 0 reads the first set.
-  UINT desplazamiento = 12;
-  if (fvf & D3DFVF_NORMAL) desplazamiento += 12;
-  if (fvf & D3DFVF_DIFFUSE) {
-    f.color = static_cast<int>(desplazamiento);
-    desplazamiento += 4;
-  }
-  if (fvf & D3DFVF_SPECULAR) desplazamiento += 4;
-  if (coordenadas > 0) f.uv = static_cast<int>(desplazamiento);
-  desplazamiento += 8 * coordenadas;
-  f.tamano = desplazamiento;
-  f.valido = true;
-  return f;
-}
 
 namespace {
 D3DMATRIX Identidad() {
@@ -58,78 +22,6 @@ D3DMATRIX Producto(const D3DMATRIX& a, const D3DMATRIX& b) {
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
   return r;
-}
-
-GLenum FuncionProfundidad(DWORD funcion) {
-  // D3DCMP_NEVER..D3DCMP_ALWAYS (1..8) follow GL's GL_NEVER..GL_ALWAYS order.
-  if (funcion < D3DCMP_NEVER || funcion > D3DCMP_ALWAYS) funcion = D3DCMP_LESSEQUAL;
-  return GL_NEVER + (funcion - D3DCMP_NEVER);
-}
-
-// How many vertices a run of `cuenta` primitives reads; 0 for an unknown type.
-std::uint64_t VerticesDe(D3DPRIMITIVETYPE tipo, UINT cuenta) {
-  const std::uint64_t c = cuenta;
-  switch (tipo) {
-    case D3DPT_POINTLIST:
-      return c;
-    case D3DPT_LINELIST:
-      return 2 * c;
-    case D3DPT_LINESTRIP:
-      return c + 1;
-    case D3DPT_TRIANGLELIST:
-      return 3 * c;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-      return c + 2;
-    default:
-      return 0;
-  }
-}
-
-GLenum PrimitivaGL(D3DPRIMITIVETYPE tipo) {
-  switch (tipo) {
-    case D3DPT_POINTLIST:
-      return GL_POINTS;
-    case D3DPT_LINELIST:
-    case D3DPT_LINESTRIP:
-      return GL_LINES;
-    default:
-      return GL_TRIANGLES;
-  }
-}
-
-// Appends the primitives as independent ones. The first index of every
-// triangle is the vertex Direct3D takes the flat colour from, and each
-// triangle keeps the turning sense it has in Direct3D.
-void AgregarIndices(std::vector<GLuint>& indices, D3DPRIMITIVETYPE tipo, GLuint s, UINT cuenta) {
-  switch (tipo) {
-    case D3DPT_POINTLIST:
-    case D3DPT_LINELIST:
-    case D3DPT_TRIANGLELIST: {
-      const GLuint n = static_cast<GLuint>(VerticesDe(tipo, cuenta));
-      for (GLuint i = 0; i < n; ++i) indices.push_back(s + i);
-      break;
-    }
-    case D3DPT_LINESTRIP:
-      for (GLuint i = 0; i < cuenta; ++i) indices.insert(indices.end(), {s + i, s + i + 1});
-      break;
-    case D3DPT_TRIANGLESTRIP:
-      // Triangle i is (i, i+1, i+2) with every odd one reversed, so that all
-      // of a strip's triangles turn the same way; (i, i+2, i+1) reverses it
-      // while keeping vertex i, the flat-shading vertex, first.
-      for (GLuint i = 0; i < cuenta; ++i) {
-        if (i % 2 == 0)
-          indices.insert(indices.end(), {s + i, s + i + 1, s + i + 2});
-        else
-          indices.insert(indices.end(), {s + i, s + i + 2, s + i + 1});
-      }
-      break;
-    case D3DPT_TRIANGLEFAN:
-      // Triangle i is (0, i+1, i+2); Direct3D shades a fan's triangle flat
-      // with vertex i+1, so the same turn starts there.
-      for (GLuint i = 0; i < cuenta; ++i) indices.insert(indices.end(), {s + i + 1, s + i + 2, s});
-      break;
-  }
 }
 }  // namespace
 
@@ -222,13 +114,12 @@ bool DispositivoGL::CrearObjetosGL() {
   glGenBuffers(1, &ebo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);  // stays in the vertex array
   glBindVertexArray(0);
+  estado_.Destino(fbo_, vao_, ancho_, alto_);
   return completo && glGetError() == GL_NO_ERROR;
 }
 
 void DispositivoGL::BorrarObjetosGL() {
-  programas_.Borrar();
-  for (auto& [clave, sampler] : samplers_) glDeleteSamplers(1, &sampler);
-  samplers_.clear();
+  estado_.Borrar();
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &ebo_);
   glDeleteFramebuffers(1, &fbo_);
@@ -239,7 +130,7 @@ void DispositivoGL::BorrarObjetosGL() {
 DispositivoGL::~DispositivoGL() {
   // Draws never presented are dropped, as a released Direct3D device drops
   // its unfinished frame.
-  indices_.clear();
+  cola_.Descartar();
   if (contexto_->dispositivo == this) contexto_->dispositivo = nullptr;
   // The device's own references on what is bound; these may be the last.
   for (TexturaGL*& t : texturas_)
@@ -248,7 +139,7 @@ DispositivoGL::~DispositivoGL() {
   if (contexto_->Activar())
     BorrarObjetosGL();
   else
-    programas_.Olvidar();
+    estado_.Olvidar();
 }
 
 void DispositivoGL::PrepararCambio() {
@@ -296,7 +187,7 @@ HRESULT DispositivoGL::BeginScene() {
   if (enEscena_) return D3DERR_INVALIDCALL;
   enEscena_ = true;
   // Whoever shares the context may have changed GL state between frames.
-  cacheValida_ = false;
+  estado_.Invalidar();
   return D3D_OK;
 }
 
@@ -377,8 +268,7 @@ HRESULT DispositivoGL::Present(const RECT* origen, const RECT* destino, HWND otr
   glBindFramebuffer(GL_FRAMEBUFFER, destinoFbo);
   contexto_->ventana->Presentar();
   ++estadisticas_.presentaciones;
-  // The next frame's batches go where this frame's went (SubirIndices).
-  indicesCuadro_ = 0;
+  cola_.NuevoCuadro();
   return D3D_OK;
 }
 
@@ -430,6 +320,24 @@ HRESULT DispositivoGL::SetRenderState(D3DRENDERSTATETYPE tipo, DWORD valor) {
     case D3DRS_LIGHTING:
       iluminacion_ = valor;
       break;
+    case D3DRS_ALPHATESTENABLE:
+      alfaTest_ = valor;
+      break;
+    case D3DRS_ALPHAFUNC:
+      alfaFuncion_ = valor;
+      break;
+    case D3DRS_ALPHAREF:
+      alfaReferencia_ = valor;
+      break;
+    case D3DRS_ALPHABLENDENABLE:
+      mezcla_ = valor;
+      break;
+    case D3DRS_SRCBLEND:
+      mezclaOrigen_ = valor;
+      break;
+    case D3DRS_DESTBLEND:
+      mezclaDestino_ = valor;
+      break;
     default:
       break;  // states this implementation does not draw with
   }
@@ -471,8 +379,17 @@ HRESULT DispositivoGL::SetTextureStageState(DWORD etapa, D3DTEXTURESTAGESTATETYP
     case D3DTSS_MIPFILTER:
       filtroMip_ = valor;
       break;
+    case D3DTSS_ALPHAOP:
+      operacionAlfa_ = valor;
+      break;
+    case D3DTSS_ALPHAARG1:
+      argumentoAlfa1_ = valor;
+      break;
+    case D3DTSS_ALPHAARG2:
+      argumentoAlfa2_ = valor;
+      break;
     default:
-      break;  // alpha operations: the back buffer keeps no alpha
+      break;  // states this implementation does not draw with
   }
   return D3D_OK;
 }
@@ -499,8 +416,8 @@ HRESULT DispositivoGL::SetVertexShader(DWORD fvf) {
 }
 
 // ----------------------------------------------------------------- drawing
-DispositivoGL::Lote DispositivoGL::LoteActual(GLenum primitiva) const {
-  Lote l;
+LoteGL DispositivoGL::LoteActual(GLenum primitiva) const {
+  LoteGL l;
   l.vbo = vb_->Nombre();
   l.stride = stride_;
   l.fvf = fvf_;
@@ -522,6 +439,26 @@ DispositivoGL::Lote DispositivoGL::LoteActual(GLenum primitiva) const {
   l.zEnable = formatoProfundidad_ != 0 && zEnable_ != 0;
   l.zWrite = zWrite_ != 0;
   l.zFunc = zFunc_;
+  // The alpha only matters to the alpha test and to blending; the back
+  // buffer keeps none (X8R8G8B8).
+  if (alfaTest_ != 0) {
+    // Out-of-range functions pass everything, as ALWAYS does.
+    const bool conocida = alfaFuncion_ >= D3DCMP_NEVER && alfaFuncion_ < D3DCMP_ALWAYS;
+    l.alfaFuncion = conocida ? alfaFuncion_ : 0;
+    l.alfaReferencia = conocida ? (alfaReferencia_ & 0xFF) : 0;
+  }
+  if (mezcla_ != 0) {
+    // Unknown factors draw as Direct3D's defaults.
+    auto conocido = [](DWORD f) { return f >= D3DBLEND_ZERO && f <= D3DBLEND_INVDESTCOLOR; };
+    l.mezclaOrigen = conocido(mezclaOrigen_) ? mezclaOrigen_ : DWORD{D3DBLEND_ONE};
+    l.mezclaDestino = conocido(mezclaDestino_) ? mezclaDestino_ : DWORD{D3DBLEND_ZERO};
+  }
+  if (l.alfaFuncion != 0 || mezcla_ != 0) {
+    // 0 in the key means "alpha unread"; an unknown operation modulates.
+    l.operacionAlfa = operacionAlfa_ != 0 ? operacionAlfa_ : DWORD{D3DTOP_MODULATE};
+    l.argumentoAlfa1 = argumentoAlfa1_;
+    l.argumentoAlfa2 = argumentoAlfa2_;
+  }
   l.primitiva = primitiva;
   return l;
 }
@@ -538,19 +475,10 @@ HRESULT DispositivoGL::DrawPrimitive(D3DPRIMITIVETYPE tipo, UINT inicio, UINT cu
     return D3DERR_INVALIDCALL;
   const GLuint fin = inicio + static_cast<GLuint>(vertices);
   if (const HRESULT hr = HacerSitioATextura(); FAILED(hr)) return hr;
-  const Lote lote = LoteActual(PrimitivaGL(tipo));
-  if (!indices_.empty() && !(lote == lote_)) Vaciar();
+  const LoteGL lote = LoteActual(PrimitivaGL(tipo));
+  if (!cola_.Admite(lote)) Vaciar();
   if (texturas_[0] != nullptr) DarCapa(inicio, fin);
-  if (indices_.empty()) {
-    lote_ = lote;
-    vbLote_ = vb_;
-    indiceMenor_ = inicio;
-    indiceMayor_ = fin - 1;
-  } else {
-    indiceMenor_ = std::min<GLuint>(indiceMenor_, inicio);
-    indiceMayor_ = std::max<GLuint>(indiceMayor_, fin - 1);
-  }
-  AgregarIndices(indices_, tipo, inicio, cuenta);
+  cola_.Agregar(lote, vb_, tipo, inicio, cuenta);
   ++estadisticas_.dibujosD3D;
   return D3D_OK;
 }
@@ -567,196 +495,29 @@ HRESULT DispositivoGL::HacerSitioATextura() {
 void DispositivoGL::DarCapa(UINT inicio, std::uint32_t fin) {
   CapasVertices& capas = vb_->Capas();
   const GLushort capa = texturas_[0]->Capa();
-  if (capas.Asignar(inicio, fin, capa, numeroLote_)) return;
+  if (capas.Asignar(inicio, fin, capa, cola_.Numero())) return;
   // A vertex the queue already samples another layer with: both draws
   // share it but not a page, and one GL draw cannot give it two layers.
   Vaciar();
-  capas.Asignar(inicio, fin, capa, numeroLote_);
+  capas.Asignar(inicio, fin, capa, cola_.Numero());
 }
 
 void DispositivoGL::Vaciar() {
-  if (indices_.empty()) return;
-  if (contexto_->Activar()) {
-    Aplicar(lote_);
-    if (programaActual_ != nullptr) {
-      if (lote_.capas != 0) vbLote_->Capas().Subir();
-      const GLintptr desplazamiento = SubirIndices();
-      // The range spares GL a pass over the indices to find it.
-      glDrawRangeElements(lote_.primitiva, indiceMenor_, indiceMayor_,
-                          static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT,
-                          reinterpret_cast<const void*>(desplazamiento));
-      ++estadisticas_.dibujosGL;
-    }
+  if (cola_.Vacia()) return;
+  if (contexto_->Activar() && estado_.Aplicar(cola_.Lote(), Transformacion(), generacion_)) {
+    cola_.Dibujar();
+    ++estadisticas_.dibujosGL;
   }
-  indices_.clear();
-  ++numeroLote_;
+  cola_.Descartar();
 }
 
-GLintptr DispositivoGL::SubirIndices() {
-  // A frame that never presents would grow the buffer without end; past
-  // this many indices it starts again from the front.
-  constexpr std::size_t kMaxIndicesCuadro = std::size_t{1} << 22;
-  const std::size_t n = indices_.size();
-  if (indicesCuadro_ + n > kMaxIndicesCuadro) indicesCuadro_ = 0;
-  const std::size_t inicio = indicesCuadro_, fin = inicio + n;
-  indicesCuadro_ = fin;
-  const auto destino = indicesGL_.begin() + static_cast<std::ptrdiff_t>(inicio);
-  if (fin <= indicesGL_.size() && std::equal(indices_.begin(), indices_.end(), destino))
-    return static_cast<GLintptr>(inicio * sizeof(GLuint));
-  if (fin > indicesGL_.size()) indicesGL_.resize(fin);
-  std::copy(indices_.begin(), indices_.end(),
-            indicesGL_.begin() + static_cast<std::ptrdiff_t>(inicio));
-  if (fin > capacidadIndicesGL_) {
-    // Doubling: a frame's first pass grows the buffer a few times at most.
-    capacidadIndicesGL_ = std::max(fin, 2 * capacidadIndicesGL_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(capacidadIndicesGL_ * sizeof(GLuint)), nullptr,
-                 GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(indicesGL_.size() * sizeof(GLuint)), indicesGL_.data());
-  } else {
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(inicio * sizeof(GLuint)),
-                    static_cast<GLsizeiptr>(n * sizeof(GLuint)), indices_.data());
-  }
-  return static_cast<GLintptr>(inicio * sizeof(GLuint));
-}
-
-GLuint DispositivoGL::Sampler(DWORD mag, DWORD min, DWORD mip) {
-  // Filters other than point (none, anisotropic, ...) are drawn linear;
-  // "none" stands for point as Direct3D treats it for min and mag.
-  auto lineal = [](DWORD f) { return f >= D3DTEXF_LINEAR; };
-  const std::uint32_t clave = (lineal(mag) ? 1u : 0u) | (lineal(min) ? 2u : 0u) |
-                              (std::min<DWORD>(mip, D3DTEXF_LINEAR) << 2);
-  auto it = samplers_.find(clave);
-  if (it != samplers_.end()) return it->second;
-  GLuint s = 0;
-  glGenSamplers(1, &s);
-  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, lineal(mag) ? GL_LINEAR : GL_NEAREST);
-  // With no mip filter only level 0 is sampled, whatever the chain holds.
-  static constexpr GLint kMin[2][3] = {
-      {GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
-      {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, kMin[lineal(min) ? 1 : 0][std::min<DWORD>(mip, 2)]);
-  // Direct3D's default addressing is wrap.
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  samplers_.emplace(clave, s);
-  return s;
-}
-
-void DispositivoGL::EnlazarVertices(const Lote& l) {
-  const FormatoVertice f = AnalizarFVF(l.fvf);
-  glBindBuffer(GL_ARRAY_BUFFER, l.vbo);
-  glEnableVertexAttribArray(kAtributoPosicion);
-  glVertexAttribPointer(kAtributoPosicion, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(l.stride),
-                        nullptr);
-  if (f.color >= 0) {
-    // D3DCOLOR lies in memory as B, G, R, A bytes, which GL_BGRA reorders.
-    glEnableVertexAttribArray(kAtributoColor);
-    glVertexAttribPointer(kAtributoColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
-                          static_cast<GLsizei>(l.stride),
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(f.color)));
-  } else {
-    // A format without colour is drawn as if every vertex were opaque white.
-    glDisableVertexAttribArray(kAtributoColor);
-    glVertexAttrib4f(kAtributoColor, 1, 1, 1, 1);
-  }
-  if (f.uv >= 0) {
-    glEnableVertexAttribArray(kAtributoUV);
-    glVertexAttribPointer(kAtributoUV, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(l.stride),
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(f.uv)));
-  } else {
-    glDisableVertexAttribArray(kAtributoUV);
-    glVertexAttrib2f(kAtributoUV, 0, 0);
-  }
-  if (l.capas != 0) {
-    glBindBuffer(GL_ARRAY_BUFFER, l.capas);
-    glEnableVertexAttribArray(kAtributoCapa);
-    glVertexAttribPointer(kAtributoCapa, 1, GL_UNSIGNED_SHORT, GL_FALSE, 0, nullptr);
-  } else {
-    // Untextured programs do not read it.
-    glDisableVertexAttribArray(kAtributoCapa);
-    glVertexAttrib1f(kAtributoCapa, 0);
-  }
-}
-
-void DispositivoGL::SubirTransformacion(ProgramaGL& programa) {
+const float* DispositivoGL::Transformacion() {
   if (generacionWvp_ != generacion_) {
     const D3DMATRIX wvp = Producto(Producto(mundo_, vista_), proyeccion_);
     std::memcpy(wvp_, wvp.m, sizeof wvp_);
     generacionWvp_ = generacion_;
   }
-  if (programa.generacion != generacion_) {
-    glUniformMatrix4fv(programa.transformacion, 1, GL_FALSE, wvp_);
-    programa.generacion = generacion_;
-  }
-}
-
-void DispositivoGL::Aplicar(const Lote& e) {
-  const bool todo = !cacheValida_ || marcaAplicada_ != MarcaEstadoGL();
-  const Lote& a = aplicado_;
-  if (todo) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, static_cast<GLsizei>(ancho_), static_cast<GLsizei>(alto_));
-    glBindVertexArray(vao_);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Direct3D shades a flat triangle with its first vertex.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glFrontFace(GL_CCW);
-    programaActual_ = nullptr;
-  }
-  if (todo || e.vbo != a.vbo || e.stride != a.stride || e.fvf != a.fvf || e.capas != a.capas)
-    EnlazarVertices(e);
-  if (todo || e.textura != a.textura) glBindTexture(GL_TEXTURE_2D_ARRAY, e.textura);
-  if (todo || e.filtroMag != a.filtroMag || e.filtroMin != a.filtroMin ||
-      e.filtroMip != a.filtroMip)
-    glBindSampler(0, Sampler(e.filtroMag, e.filtroMin, e.filtroMip));
-  if (todo || e.relleno != a.relleno) {
-    const GLenum modo = e.relleno == D3DFILL_POINT       ? GL_POINT
-                        : e.relleno == D3DFILL_WIREFRAME ? GL_LINE
-                                                         : GL_FILL;
-    glPolygonMode(GL_FRONT_AND_BACK, modo);
-  }
-  if (todo || e.cull != a.cull) {
-    // Nothing is flipped between GL's window and the image shown (see the
-    // header), so a face GL finds counter-clockwise (its front, with
-    // glFrontFace(GL_CCW)) is one Direct3D sees counter-clockwise too.
-    if (e.cull == D3DCULL_CCW || e.cull == D3DCULL_CW) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(e.cull == D3DCULL_CCW ? GL_FRONT : GL_BACK);
-    } else {
-      glDisable(GL_CULL_FACE);
-    }
-  }
-  if (todo || e.zEnable != a.zEnable) {
-    if (e.zEnable)
-      glEnable(GL_DEPTH_TEST);
-    else
-      glDisable(GL_DEPTH_TEST);
-  }
-  if (todo || e.zWrite != a.zWrite) glDepthMask(e.zWrite ? GL_TRUE : GL_FALSE);
-  if (todo || e.zFunc != a.zFunc) glDepthFunc(FuncionProfundidad(e.zFunc));
-
-  ClavePrograma clave;
-  clave.operacion = e.operacion;
-  clave.argumento1 = e.argumento1;
-  clave.argumento2 = e.argumento2;
-  clave.textura = e.textura != 0;
-  clave.plano = e.sombreado == D3DSHADE_FLAT;
-  clave.iluminacion = e.iluminacion != 0;
-  ProgramaGL* programa = programas_.Obtener(clave);
-  if (programa != programaActual_ || todo) {
-    if (programa != nullptr) glUseProgram(programa->nombre);
-    programaActual_ = programa;
-  }
-  if (programa != nullptr) SubirTransformacion(*programa);
-  aplicado_ = e;
-  cacheValida_ = true;
-  marcaAplicada_ = ++MarcaEstadoGL();
+  return wvp_;
 }
 
 // ------------------------------------------------------------ statistics

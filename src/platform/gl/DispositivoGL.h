@@ -28,38 +28,29 @@
 // layer. Two queued draws that share a vertex but not a layer cannot be one
 // GL draw, and the queue is drawn between them.
 //
-// The frame's indices go one batch after another into a single element
-// buffer, so a frame redrawn unchanged finds every batch where the last
-// frame put it and sends no index at all.
+// Three jobs, three classes: this one is the IDirect3DDevice8 front (the
+// Direct3D state as last set, resources, scenes, the back buffer); the queue
+// and its element buffer are ColaDibujoGL; binding a key's state in GL only
+// where it changed is EstadoGL.
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <vector>
 
+#include "platform/gl/ColaDibujoGL.h"
 #include "platform/gl/ContextoGL.h"
 #include "platform/gl/D3D8GL.h"
+#include "platform/gl/EstadoGL.h"
+#include "platform/gl/FormatosGL.h"
 #include "platform/gl/ObjetoCOM.h"
-#include "platform/gl/ProgramasGL.h"
 
 namespace gl8 {
 
 class TexturaGL;
 class VertexBufferGL;
-
-// Where a flexible vertex format puts what the shaders read; offsets in
-// bytes, -1 when absent.
-struct FormatoVertice {
-  bool valido = false;
-  UINT tamano = 0;
-  int color = -1;
-  int uv = -1;
-};
-FormatoVertice AnalizarFVF(DWORD fvf);
 
 class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
  public:
@@ -92,44 +83,24 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
   const EstadisticasD3D8GL& Estadisticas() const { return estadisticas_; }
 
  private:
-  // Everything a queued draw depends on; draws merge only when equal.
-  struct Lote {
-    GLuint vbo = 0;
-    UINT stride = 0;
-    DWORD fvf = 0;
-    GLuint textura = 0;  // stage 0's array texture
-    GLuint capas = 0;    // the vertex buffer's layer stream when textured
-    DWORD operacion = 0, argumento1 = 0, argumento2 = 0;
-    DWORD filtroMag = 0, filtroMin = 0, filtroMip = 0;
-    DWORD relleno = 0, cull = 0, sombreado = 0, iluminacion = 0;
-    DWORD zEnable = 0, zWrite = 0, zFunc = 0;
-    GLenum primitiva = GL_TRIANGLES;
-    bool operator==(const Lote&) const = default;
-  };
-
   DispositivoGL(std::shared_ptr<ContextoGL> contexto, UINT ancho, UINT alto, GLenum profundidad,
                 bool stencil);
   ~DispositivoGL() override;
   bool CrearObjetosGL();
   void BorrarObjetosGL();
 
-  Lote LoteActual(GLenum primitiva) const;
+  LoteGL LoteActual(GLenum primitiva) const;
   HRESULT HacerSitioATextura();
   void DarCapa(UINT inicio, std::uint32_t fin);
   void Vaciar();
-  GLintptr SubirIndices();
-  void Aplicar(const Lote& lote);
-  void EnlazarVertices(const Lote& lote);
-  GLuint Sampler(DWORD mag, DWORD min, DWORD mip);
-  void SubirTransformacion(ProgramaGL& programa);
+  // World * View * Projection as GL loads it, made again after a change.
+  const float* Transformacion();
 
   std::shared_ptr<ContextoGL> contexto_;
   const UINT ancho_, alto_;
   const GLenum formatoProfundidad_;  // 0: no depth buffer
   const bool stencil_;
   GLuint fbo_ = 0, colorRb_ = 0, profundidadRb_ = 0, vao_ = 0, ebo_ = 0;
-  std::map<std::uint32_t, GLuint> samplers_;
-  ProgramasGL programas_;
 
   // Direct3D state as last set.
   std::array<TexturaGL*, 8> texturas_{};
@@ -141,31 +112,18 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
                   cull_ = D3DCULL_CCW, zFunc_ = D3DCMP_LESSEQUAL, iluminacion_ = 1;
   DWORD operacion_ = D3DTOP_MODULATE, argumento1_ = D3DTA_TEXTURE, argumento2_ = D3DTA_CURRENT,
         filtroMag_ = D3DTEXF_POINT, filtroMin_ = D3DTEXF_POINT, filtroMip_ = D3DTEXF_NONE;
+  DWORD operacionAlfa_ = D3DTOP_SELECTARG1, argumentoAlfa1_ = D3DTA_TEXTURE,
+        argumentoAlfa2_ = D3DTA_CURRENT;
+  DWORD alfaTest_ = 0, alfaFuncion_ = D3DCMP_ALWAYS, alfaReferencia_ = 0;
+  DWORD mezcla_ = 0, mezclaOrigen_ = D3DBLEND_ONE, mezclaDestino_ = D3DBLEND_ZERO;
   D3DMATRIX mundo_, vista_, proyeccion_;
   std::uint64_t generacion_ = 0;  // bumped by every transform change
   std::uint64_t generacionWvp_ = ~std::uint64_t{0};
   float wvp_[16];
   bool enEscena_ = false;
 
-  // The queue of merged draws.
-  Lote lote_;
-  // The queue's vertex buffer: one that goes away draws the queue first.
-  VertexBufferGL* vbLote_ = nullptr;
-  std::vector<GLuint> indices_;
-  GLuint indiceMenor_ = 0, indiceMayor_ = 0;  // the vertices the queue reads
-  std::uint64_t numeroLote_ = 1;              // counts queues drawn, for CapasVertices
-
-  // The element buffer: what it holds, how many indices it has room for,
-  // and how many this frame has used.
-  std::vector<GLuint> indicesGL_;
-  std::size_t capacidadIndicesGL_ = 0;
-  std::size_t indicesCuadro_ = 0;
-
-  // GL state believed bound; invalid after anyone else may have touched it.
-  bool cacheValida_ = false;
-  std::uint64_t marcaAplicada_ = 0;
-  Lote aplicado_;
-  ProgramaGL* programaActual_ = nullptr;
+  ColaDibujoGL cola_;
+  EstadoGL estado_;
 
   EstadisticasD3D8GL estadisticas_;
 };

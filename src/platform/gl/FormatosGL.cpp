@@ -23,4 +23,29 @@ const FormatoGL* BuscarFormato(D3DFORMAT formato) {
   return nullptr;
 }
 
+FormatoVertice AnalizarFVF(DWORD fvf) {
+  FormatoVertice f;
+  // Only untransformed positions: pre-transformed XYZRHW vertices and
+  // blend weights would need a different pipeline.
+  const DWORD conocidos =
+      D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+  if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || (fvf & ~conocidos) != 0) return f;
+  const DWORD coordenadas = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (coordenadas > 8) return f;
+  // Direct3D's fixed order: position, normal, diffuse, specular, then each
+  // set of two texture coordinates; stage 0 reads the first set.
+  UINT desplazamiento = 12;
+  if (fvf & D3DFVF_NORMAL) desplazamiento += 12;
+  if (fvf & D3DFVF_DIFFUSE) {
+    f.color = static_cast<int>(desplazamiento);
+    desplazamiento += 4;
+  }
+  if (fvf & D3DFVF_SPECULAR) desplazamiento += 4;
+  if (coordenadas > 0) f.uv = static_cast<int>(desplazamiento);
+  desplazamiento += 8 * coordenadas;
+  f.tamano = desplazamiento;
+  f.valido = true;
+  return f;
+}
+
 }  // namespace gl8

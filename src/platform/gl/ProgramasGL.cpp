@@ -58,29 +58,42 @@ std::string Argumento(DWORD argumento) {
   return v;
 }
 
-std::string Operacion(DWORD operacion) {
+// Stage 0's operation on channels `canal` ("rgb" or "a") of arguments `a`
+// and `b`.
+std::string Operacion(DWORD operacion, const std::string& a, const std::string& b,
+                      const std::string& canal) {
+  const std::string x = a + "." + canal, y = b + "." + canal;
   switch (operacion) {
     case D3DTOP_DISABLE:  // stage 0 off: the diffuse colour goes through
-      return "difuso.rgb";
+      return "difuso." + canal;
     case D3DTOP_SELECTARG1:
-      return "a.rgb";
+      return x;
     case D3DTOP_SELECTARG2:
-      return "b.rgb";
+      return y;
     case D3DTOP_MODULATE2X:
-      return "2.0 * a.rgb * b.rgb";
+      return "2.0 * " + x + " * " + y;
     case D3DTOP_MODULATE4X:
-      return "4.0 * a.rgb * b.rgb";
+      return "4.0 * " + x + " * " + y;
     case D3DTOP_ADD:
-      return "a.rgb + b.rgb";
+      return x + " + " + y;
     case D3DTOP_ADDSIGNED:
-      return "a.rgb + b.rgb - 0.5";
+      return x + " + " + y + " - 0.5";
     case D3DTOP_ADDSIGNED2X:
-      return "2.0 * (a.rgb + b.rgb - 0.5)";
+      return "2.0 * (" + x + " + " + y + " - 0.5)";
     case D3DTOP_SUBTRACT:
-      return "a.rgb - b.rgb";
+      return x + " - " + y;
     default:  // D3DTOP_MODULATE, and what this implementation does not know
-      return "a.rgb * b.rgb";
+      return x + " * " + y;
   }
+}
+
+// The GLSL comparison that keeps a fragment whose 8-bit alpha `a8` passes
+// the alpha test against `referencia`.
+std::string PruebaAlfa(DWORD funcion, DWORD referencia) {
+  static constexpr const char* kOperadores[] = {"false", "<", "==", "<=", ">", "!=", ">="};
+  const std::string ref = std::to_string(referencia) + ".0";
+  if (funcion == D3DCMP_NEVER) return "false";
+  return std::string("a8 ") + kOperadores[funcion - D3DCMP_NEVER] + " " + ref;
 }
 
 std::string ShaderFragmentos(const ClavePrograma& clave) {
@@ -104,8 +117,21 @@ void main() {
                      : "  vec4 texel = vec4(1.0);\n";
   s += "  vec4 a = " + Argumento(clave.argumento1) + ";\n";
   s += "  vec4 b = " + Argumento(clave.argumento2) + ";\n";
-  // The back buffer is X8R8G8B8: alpha is not kept, so it is written opaque.
-  s += "  fragColor = vec4(clamp(" + Operacion(clave.operacion) + ", 0.0, 1.0), 1.0);\n}\n";
+  s += "  vec3 color = clamp(" + Operacion(clave.operacion, "a", "b", "rgb") + ", 0.0, 1.0);\n";
+  if (clave.operacionAlfa == 0) {
+    // Nothing reads the alpha; the back buffer does not keep it either.
+    s += "  fragColor = vec4(color, 1.0);\n}\n";
+    return s;
+  }
+  s += "  vec4 aa = " + Argumento(clave.argumentoAlfa1) + ";\n";
+  s += "  vec4 ba = " + Argumento(clave.argumentoAlfa2) + ";\n";
+  s += "  float alfa = clamp(" + Operacion(clave.operacionAlfa, "aa", "ba", "a") + ", 0.0, 1.0);\n";
+  if (clave.alfaFuncion != 0) {
+    // Direct3D tests the alpha as an 8-bit value against ALPHAREF.
+    s += "  float a8 = floor(alfa * 255.0 + 0.5);\n";
+    s += "  if (!(" + PruebaAlfa(clave.alfaFuncion, clave.alfaReferencia) + ")) discard;\n";
+  }
+  s += "  fragColor = vec4(color, alfa);\n}\n";
   return s;
 }
 

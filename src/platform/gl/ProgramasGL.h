@@ -1,11 +1,10 @@
 // GLSL programs standing in for Direct3D's fixed-function pipeline.
 //
 // One program per combination of the states that change what a pixel is
-// (stage 0's colour operation and arguments, whether a texture is bound,
-// flat shading, lighting). Each is generated with its operation written out,
-// so the common case, the texel's colour alone, costs what a plain textured
-// shader costs; a switch on uniforms would make a software rasteriser pay
-// for every branch on every pixel.
+// (stage 0's colour and alpha operations and arguments, whether a texture
+// is bound, flat shading, lighting, the alpha test). Each is generated with its operation written
+// out, so the common case, the texel's colour alone, costs what a plain textured shader costs; a
+// switch on uniforms would make a software rasteriser pay for every branch on every pixel.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -32,6 +31,14 @@ struct ClavePrograma {
   bool textura = false;
   bool plano = false;
   bool iluminacion = false;
+  // 0 when nothing reads the alpha: the program writes it opaque.
+  DWORD operacionAlfa = 0;
+  DWORD argumentoAlfa1 = 0;
+  DWORD argumentoAlfa2 = 0;
+  // The alpha test (D3DCMP_NEVER..D3DCMP_GREATEREQUAL against a 0..255
+  // reference); 0 for none.
+  DWORD alfaFuncion = 0;
+  DWORD alfaReferencia = 0;
   auto operator<=>(const ClavePrograma&) const = default;
 };
 
