@@ -9,11 +9,13 @@
 //   Both wait for the GPU to finish, so the rasterising is measured too.
 // - abrir_completo/<level>: opening up to the first frame: read, mesh list,
 //   32-bit pages, conversion and upload, one frame of mesh 0 (and releasing
-//   them all).
+//   them all). Its counters give each step's time per open (read and list
+//   together; leer/<level> in bench_abrir.cpp is the read alone).
 //   Floor: inflar/<level>, zlib alone, from bench_abrir.cpp.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,7 +40,12 @@ struct Escena {
 
   bool Abrir(const std::string& ruta, std::string* motivo) {
     visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
-    if (!visor || !visor->Abrir(ruta.c_str(), false, motivo)) return false;
+    if (!visor) return false;
+    trRechazo rechazo;
+    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
+      *motivo = TextoRechazo(rechazo);
+      return false;
+    }
     NivelAbierto& nivel = visor->nivel;
     std::int32_t mayor = -1, elegido = -1;
     for (std::int32_t i = 0; i < nivel.CantidadMeshes(); ++i) {
@@ -157,18 +164,40 @@ void AbrirCompleto(benchmark::State& estado, const std::string& ruta) {
     estado.SkipWithError(motivo.c_str());
     return;
   }
+  const bool paginas32 = visor->Contexto().SoportaTextura(D3DFMT_X8R8G8B8);
+  // Each step's time, summed over the iterations; shown per iteration.
+  using Reloj = std::chrono::steady_clock;
+  Reloj::duration pasos[5] = {};
   for (auto _ : estado) {
-    if (!visor->Abrir(ruta.c_str(), false, &motivo)) {
-      estado.SkipWithError(motivo.c_str());
+    NivelAbierto& nivel = visor->nivel;
+    dxDevice8& dispositivo = visor->Dispositivo();
+    Reloj::time_point t[6];
+    t[0] = Reloj::now();
+    trRechazo rechazo;
+    if (!nivel.Abrir(ruta.c_str(), &rechazo)) {
+      estado.SkipWithError(TextoRechazo(rechazo).c_str());
       break;
     }
+    t[1] = Reloj::now();
+    nivel.ConstruirPaginas(&dispositivo, paginas32);
+    t[2] = Reloj::now();
+    nivel.ConstruirMeshes(&dispositivo);
+    t[3] = Reloj::now();
     // The OpenGL layer finishes placing new pages on the GPU when a draw
     // first needs them, so opening counts until mesh 0's first frame is done.
-    if (visor->nivel.ElegirMesh(0, &visor->Dispositivo()))
-      visor->nivel.Dibujar(visor->Dispositivo());
+    if (nivel.ElegirMesh(0, &dispositivo)) nivel.Dibujar(dispositivo);
     visor->Ventana().Esperar();
-    visor->nivel.Cerrar();
+    t[4] = Reloj::now();
+    nivel.Cerrar();
+    t[5] = Reloj::now();
+    for (int i = 0; i < 5; ++i) pasos[i] += t[i + 1] - t[i];
   }
+  const char* nombres[5] = {"leer_y_lista_ms", "paginas_ms", "conversion_ms", "primer_cuadro_ms",
+                            "liberar_ms"};
+  for (int i = 0; i < 5; ++i)
+    estado.counters[nombres[i]] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(pasos[i]).count(),
+                           benchmark::Counter::kAvgIterations);
 }
 
 bool Registrar() {
@@ -180,7 +209,7 @@ bool Registrar() {
     benchmark::RegisterBenchmark(("abrir_completo/" + n.nombre).c_str(), AbrirCompleto, n.ruta)
         ->Unit(benchmark::kMillisecond);
   }
-  const std::string mayor = MayorNivelBanco();
+  const std::string mayor = NivelDeRatios();
   if (!mayor.empty()) {
     RegistrarRatio("frame_vs_single_draw", "cuadro/" + mayor, "dibujo_unico/" + mayor);
     RegistrarRatio("full_open_vs_inflate", "abrir_completo/" + mayor, "inflar/" + mayor);

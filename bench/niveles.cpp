@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "level/EscritorTr4.h"
 
@@ -37,16 +39,51 @@ const std::vector<NivelBanco>& NivelesBanco() {
   return niveles;
 }
 
-std::string MayorNivelBanco() {
-  std::uintmax_t mayor = 0;
+namespace {
+// The sum of the four chunks' stored inflated sizes; 0 when unreadable.
+std::uint64_t BytesAInflar(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::uint64_t total = 0;
+  f.seekg(10);
+  for (int i = 0; i < 4 && f; ++i) {
+    std::uint32_t tamanos[2] = {0, 0};
+    if (!f.read(reinterpret_cast<char*>(tamanos), sizeof tamanos)) return 0;
+    total += tamanos[0];
+    f.seekg(tamanos[1], std::ios::cur);
+  }
+  return f ? total : 0;
+}
+}  // namespace
+
+std::string NivelDeRatios() {
+  std::uint64_t mayor = 0;
   std::string nombre;
   for (const NivelBanco& n : NivelesBanco()) {
-    std::error_code error;
-    const std::uintmax_t tamano = fs::file_size(n.ruta, error);
-    if (!error && tamano > mayor) {
-      mayor = tamano;
+    if (n.nombre == "generado") continue;
+    const std::uint64_t bytes = BytesAInflar(n.ruta);
+    if (bytes > mayor) {
+      mayor = bytes;
       nombre = n.nombre;
     }
   }
+  if (nombre.empty())
+    for (const NivelBanco& n : NivelesBanco())
+      if (n.nombre == "generado") nombre = n.nombre;
   return nombre;
+}
+
+const std::string& RutaNivelDe300Paginas() {
+  static ArchivoTemporal archivo;
+  static const std::string& ruta = []() -> const std::string& {
+    escritor::Nivel n = escritor::NivelRealista(2);
+    n.paginas32.clear();
+    n.paginas16.clear();
+    escritor::AgregarPaginasDeMosaicos(n, 300, 3);
+    archivo.ruta =
+        (fs::temp_directory_path() / ("varidazir_bench_300_" + std::to_string(::getpid()) + ".tr4"))
+            .string();
+    if (!escritor::GuardarArchivo(archivo.ruta, escritor::EscribirNivel(n))) archivo.ruta.clear();
+    return archivo.ruta;
+  }();
+  return ruta;
 }

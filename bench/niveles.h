@@ -12,5 +12,14 @@ struct NivelBanco {
 };
 
 const std::vector<NivelBanco>& NivelesBanco();
-// The name of the largest file among NivelesBanco(); empty when there is none.
-std::string MayorNivelBanco();
+
+// The level the ratio lines compare on: the real level with the most bytes
+// to inflate (the sum of its chunks' stored sizes) when the shared levels
+// folder has one, else the generated level; empty when there is none.
+std::string NivelDeRatios();
+
+// A generated level of 300 texture pages whose content deflates like real
+// pages, measured apart from the others. Written to a temporary file the
+// first time it is asked for (it takes a few seconds), so that runs that
+// filter it out do not pay for it.
+const std::string& RutaNivelDe300Paginas();

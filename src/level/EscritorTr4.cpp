@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -360,6 +361,67 @@ void AgregarPaginaSolida(Nivel& n, std::uint8_t r, std::uint8_t g, std::uint8_t 
   const auto paginas = static_cast<std::uint16_t>(n.paginas32.size() >> 18);
   n.paginasSalas = paginas;
   n.paginasObjetos = 0;
+}
+
+void AgregarPaginasDeMosaicos(Nivel& n, int cantidad, std::uint32_t semilla) {
+  std::mt19937 azar(semilla);
+  const std::size_t inicio32 = n.paginas32.size(), inicio16 = n.paginas16.size();
+  n.paginas32.resize(inicio32 + std::size_t{0x40000} * static_cast<std::size_t>(cantidad));
+  n.paginas16.resize(inicio16 + std::size_t{0x20000} * static_cast<std::size_t>(cantidad));
+  for (int p = 0; p < cantidad; ++p) {
+    std::uint8_t* pagina32 = n.paginas32.data() + inicio32 + std::size_t{0x40000} * p;
+    std::uint8_t* pagina16 = n.paginas16.data() + inicio16 + std::size_t{0x20000} * p;
+    for (int mosaico = 0; mosaico < 64; ++mosaico) {
+      // Weighted as atlases tend to be: much unused space and flat paint.
+      constexpr int kTipos[20] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4};
+      const int tipo = kTipos[azar() % 20];
+      const int base[3] = {static_cast<int>(azar() % 256), static_cast<int>(azar() % 256),
+                           static_cast<int>(azar() % 256)};
+      const int paso = 1 + static_cast<int>(azar() % 6);
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          int c[3] = {base[0], base[1], base[2]};
+          int alfa = 0xFF;
+          switch (tipo) {
+            case 0:  // unused atlas space
+              c[0] = c[1] = c[2] = alfa = 0;
+              break;
+            case 1:  // flat paint with a few specks
+              if (azar() % 16 == 0)
+                for (int& v : c) v += static_cast<int>(azar() % 24) - 12;
+              break;
+            case 2:  // gradient
+              for (int& v : c) v += (x + y) * paso / 2 - 32;
+              break;
+            case 3:  // bricks: mortar lines and a slight shade per brick
+              if (y % 8 == 0 || (x + (y / 8 % 2) * 8) % 16 == 0)
+                c[0] = c[1] = c[2] = 60;
+              else
+                for (int& v : c) v += ((x + (y / 8 % 2) * 8) / 16 + y / 8) % 3 * 10;
+              break;
+            default:  // grainy stone
+              for (int& v : c) v += static_cast<int>(azar() % (4 * paso)) - 2 * paso;
+              break;
+          }
+          std::uint8_t t[3];
+          for (int k = 0; k < 3; ++k) t[k] = static_cast<std::uint8_t>(std::clamp(c[k], 0, 255));
+          const std::size_t i =
+              static_cast<std::size_t>(((mosaico / 8) * 32 + y) * 256 + (mosaico % 8) * 32 + x);
+          pagina32[4 * i] = t[2];
+          pagina32[4 * i + 1] = t[1];
+          pagina32[4 * i + 2] = t[0];
+          pagina32[4 * i + 3] = static_cast<std::uint8_t>(alfa);
+          const auto texel = static_cast<std::uint16_t>(
+              (alfa != 0 ? 0x8000 : 0) | (t[0] >> 3) << 10 | (t[1] >> 3) << 5 | (t[2] >> 3));
+          pagina16[2 * i] = static_cast<std::uint8_t>(texel);
+          pagina16[2 * i + 1] = static_cast<std::uint8_t>(texel >> 8);
+        }
+      }
+    }
+  }
+  const auto paginas = static_cast<std::uint16_t>(n.paginas32.size() >> 18);
+  n.paginasSalas = static_cast<std::uint16_t>(paginas / 4);
+  n.paginasObjetos = static_cast<std::uint16_t>(paginas - paginas / 4);
 }
 
 Mesh MeshCubo(std::int16_t lado, std::uint16_t textura) {

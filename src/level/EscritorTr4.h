@@ -211,6 +211,15 @@ bool GuardarArchivo(const std::string& ruta, const std::vector<std::uint8_t>& by
 // and 16-bit texels 1RRRRRGGGGGBBBBB. Updates the header's page counts.
 void AgregarPaginaSolida(Nivel& nivel, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// Appends `cantidad` pages built as real texture atlases are: 32 x 32 tiles,
+// each of one kind drawn at random (unused transparent space, flat paint
+// with specks, gradients, bricks, grainy stone), so that the pages deflate
+// as real ones do: about 6:1 at 32 bits and 8:1 at 16, between the 3.6:1 and
+// 9:1 of the real levels at hand (one colour deflates far better, noise not
+// at all).
+// Updates the header's page counts.
+void AgregarPaginasDeMosaicos(Nivel& nivel, int cantidad, std::uint32_t semilla);
+
 // A cube mesh of half-side `lado` centred at the origin: 8 vertices, 8
 // normals, 6 rectangles using object textures `textura`..`textura + 5` and
 // no triangles.

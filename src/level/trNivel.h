@@ -15,11 +15,37 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "level/trRechazo.h"
 
 static_assert(std::endian::native == std::endian::little,
               "level records are filled by copying little-endian file bytes straight into them");
+
+// An allocator whose resize leaves new bytes uninitialised: an inflated
+// chunk is written whole right after it is sized, and clearing megabytes
+// first costs a sizeable share of opening a level.
+template <class T>
+struct trSinInicializar : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = trSinInicializar<U>;
+  };
+  template <class U, class... A>
+  void construct(U* p, A&&... valores) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<A>(valores)...);
+  }
+};
+
+// The bytes of an inflated chunk. resize() leaves new bytes undefined.
+using trBytes = std::vector<std::uint8_t, trSinInicializar<std::uint8_t>>;
 
 // A fixed-size record kept exactly as the file stores it, for sections that
 // nothing in the program interprets.
@@ -134,11 +160,15 @@ struct trContenedorNivel {
   std::uint32_t tamanoBloque4 = 0;
   std::uint32_t comprimidoBloque4 = 0;
   std::uint32_t cantidadMuestras = 0;
-  std::vector<std::uint8_t> bloque1;   // 32-bit texture pages, 0x40000 bytes each
-  std::vector<std::uint8_t> bloque2;   // the same pages at 16 bits, 0x20000 bytes each
-  std::vector<std::uint8_t> bloque3;   // a further page set, unused
-  std::vector<std::uint8_t> bloque4;   // the level data block
+  trBytes bloque1;                     // 32-bit texture pages, 0x40000 bytes each
+  trBytes bloque2;                     // the same pages at 16 bits, 0x20000 bytes each
+  trBytes bloque3;                     // a further page set, unused
+  trBytes bloque4;                     // the level data block
   std::vector<std::uint8_t> muestras;  // everything after the sample count
+  // The file ends with the footer later level tools append ("NGLE" and a
+  // uint32 size in its last 8 bytes); the data block's tail then follows
+  // their layout (see LeerDatosNivel).
+  bool pieNgle = false;
 
   // Number of 256 x 256 pages: whole 0x40000-byte pages in chunk 1; chunk 2
   // holds the same number.
@@ -205,7 +235,9 @@ struct trSeccionesNivel {
   std::vector<trEntidad> entidades;
   std::vector<trObjetoIA> objetosIA;
   std::vector<std::uint16_t> datosDemo;  // cantidadDemo words (2 bytes per unit)
-  std::uint16_t mapaSonido[370] = {};    // always 740 bytes
+  // 370 entries in the classic layout; as many as the file says in the
+  // layout of later tools; empty when the tail broke before it.
+  std::vector<std::uint16_t> mapaSonido;
   std::vector<trDetalleSonido> detallesSonido;
   std::vector<std::uint32_t> indicesMuestra;
 };
@@ -220,38 +252,50 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 };
 
 // Reads the level file `archivo` into `*nivel`: the header, the four chunks
-// inflated with zlib, the sample count and block, then LeerDatosNivel.
+// inflated (zlib streams, inflated with libdeflate on as many threads as the
+// machine has cores, up to four), the sample count and block, then
+// LeerDatosNivel, which runs as soon as chunk 4 is inflated. When several
+// parts are broken, the refusal names the first in file order.
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
 // of the previous one released) and `nivel->advertencia` says whether the
-// data block's tail was left out. Returns 0 when the file cannot be opened or
+// data block's tail was left out. Returns 0 when the file cannot be read or
 // the level cannot be read whole (file cut before its sample count, corrupt
 // zlib stream, stored sizes running past the file or beyond what the stream
 // can produce, sections up to the object textures running past the block);
-// `*nivel` is then left exactly as it was and, when `motivo` is not null, it
-// receives a Spanish text naming the part and the offset where the level
-// broke. Safe on untrusted files: nothing is read outside the data, and no
-// allocation is sized from a count the data cannot back. The file is mapped
-// for the length of the call: it must not be truncated meanwhile (the
-// system would stop the process with SIGBUS on reading the lost pages).
-int LeerNivel(const char* archivo, trNivel* nivel, std::string* motivo = nullptr);
+// `*nivel` is then left exactly as it was and, when `rechazo` is not null, it
+// receives the kind of refusal, the section and the offset where the level
+// broke (see trRechazo.h). The version word is not checked for a file that
+// reads whole; it only tells the kind of one that does not. Safe on untrusted
+// files: nothing is read outside the data, and no allocation is sized from a
+// count the data cannot back. The file is read into memory of the reader's
+// own before anything is parsed, so a file that another process truncates or
+// rewrites meanwhile is read as whatever the reads returned (a shorter file
+// is refused, usually as damaged) and never stops the process.
+int LeerNivel(const char* archivo, trNivel* nivel, trRechazo* rechazo = nullptr);
 
 // The same as LeerNivel for a level file already in memory: `datos` holds
 // `tamano` bytes (it may be null when `tamano` is 0). The bytes are only
 // read, and need not stay alive after the call.
 int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* nivel,
-                     std::string* motivo = nullptr);
+                     trRechazo* rechazo = nullptr);
 
 // Parses the level data block held in `nivel->bloque4` (its first
 // `nivel->tamanoBloque4` bytes, bounded by the vector's size) into the
 // section fields and sets `nivel->advertencia`.
 //
+// The tail (entities, AI objects, demo data, sound map, sound details, sample
+// indices, trailing bytes) has two layouts. Classic: the demo data count,
+// that many 16-bit words, then a sound map of 370 entries. In a level with
+// `nivel->pieNgle` set, a non-zero demo data count is instead the number of
+// sound map entries, with no demo data (the record then holds count 0 and
+// the entries in `mapaSonido`); a count of 0 means the classic layout.
+//
 // Returns 1 when every section up to and including the object textures is
-// whole. A tail that does not fit (entities, AI objects, demo data, sound
-// map, sound details, sample indices, trailing bytes: later level tools lay
-// them out differently) is not an error: the tail sections read whole are
-// kept, the rest are left empty with count 0, and a warning is stored.
+// whole. A tail that does not fit its layout is not an error: the tail
+// sections read whole are kept, the rest are left empty with count 0, and a
+// warning is stored.
 // Returns 0 when an earlier section runs past the block; the section fields
-// and the warning are then left as they were, and `*motivo` (when not null)
-// receives the reason.
-int LeerDatosNivel(trNivel* nivel, std::string* motivo = nullptr);
+// and the warning are then left as they were, and `*rechazo` (when not null)
+// receives a `damaged` refusal with the section and its offset in the block.
+int LeerDatosNivel(trNivel* nivel, trRechazo* rechazo = nullptr);

@@ -23,8 +23,8 @@ void trTextura::Liberar(std::vector<IDirect3DTexture8*>& paginas) {
 }
 
 void trTextura::Cargar(dxDevice8* dispositivo, std::vector<IDirect3DTexture8*>& paginas,
-                       const std::vector<std::uint8_t>& bloque, std::int32_t formato,
-                       std::size_t bytesPagina, bool alfaDeBytes) {
+                       const trBytes& bloque, std::int32_t formato, std::size_t bytesPagina,
+                       bool alfaDeBytes) {
   Liberar(paginas);
   paginas.assign(numPaginas, nullptr);
   std::vector<std::uint8_t> copia;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/trNivel.h"
 #include "platform/d3d8/d3d8.h"
 
-struct trNivel;
 class dxDevice8;
 
 class trTextura {
@@ -46,8 +46,8 @@ class trTextura {
  private:
   static void Liberar(std::vector<IDirect3DTexture8*>& paginas);
   void Cargar(dxDevice8* dispositivo, std::vector<IDirect3DTexture8*>& paginas,
-              const std::vector<std::uint8_t>& bloque, std::int32_t formato,
-              std::size_t bytesPagina, bool alfaDeBytes);
+              const trBytes& bloque, std::int32_t formato, std::size_t bytesPagina,
+              bool alfaDeBytes);
 
   std::vector<IDirect3DTexture8*> paginas32;
   std::vector<IDirect3DTexture8*> paginas16;

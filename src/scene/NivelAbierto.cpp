@@ -12,20 +12,20 @@
 
 NivelAbierto::~NivelAbierto() { Cerrar(); }
 
-bool NivelAbierto::Abrir(const char* ruta, std::string* motivo) {
+bool NivelAbierto::Abrir(const char* ruta, trRechazo* rechazo) {
   // Read into a record of its own: a refused file must leave the open level
   // exactly as it was.
   auto leido = std::make_unique<trNivel>();
-  if (!LeerNivel(ruta, leido.get(), motivo)) return false;
+  if (!LeerNivel(ruta, leido.get(), rechazo)) return false;
   Reemplazar(std::move(*leido));
   archivo = ruta;
   return true;
 }
 
 bool NivelAbierto::AbrirMemoria(const std::uint8_t* datos, std::size_t longitud,
-                                std::string* motivo) {
+                                trRechazo* rechazo) {
   auto leido = std::make_unique<trNivel>();
-  if (!LeerNivelMemoria(datos, longitud, leido.get(), motivo)) return false;
+  if (!LeerNivelMemoria(datos, longitud, leido.get(), rechazo)) return false;
   Reemplazar(std::move(*leido));
   archivo.clear();
   return true;
@@ -45,6 +45,11 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32,
                                            bool materiales) {
+  ConstruirPaginas(dispositivo, paginas32, materiales);
+  ConstruirMeshes(dispositivo);
+}
+
+void NivelAbierto::ConstruirPaginas(dxDevice8* dispositivo, bool paginas32, bool materiales) {
   // Buffers already converted refer to the pages there are: never replace
   // them under the buffers.
   if (dispositivo == nullptr || lista == nullptr || paginas != nullptr) return;
@@ -53,9 +58,15 @@ void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas3
     paginas->CargarPaginas32(dispositivo, materiales);
   else
     paginas->CargarPaginas16(dispositivo, materiales);
-  ConvertirMeshes(*lista, dispositivo, paginas, nivel, nullptr, {.materiales = materiales});
   paginas32_ = paginas32;
   materiales_ = materiales;
+  convertidos = false;
+}
+
+void NivelAbierto::ConstruirMeshes(dxDevice8* dispositivo) {
+  if (dispositivo == nullptr || lista == nullptr || paginas == nullptr || convertidos) return;
+  ConvertirMeshes(*lista, dispositivo, paginas, nivel, nullptr, {.materiales = materiales_});
+  convertidos = true;
 }
 
 bool NivelAbierto::ReconstruirConMateriales(dxDevice8* dispositivo, bool materiales) {

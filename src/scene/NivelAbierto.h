@@ -2,7 +2,7 @@
 // place where the open sequence lives.
 //
 //   NivelAbierto nivel;                       // long-lived; reopened in place
-//   nivel.Abrir("x.tr4", &motivo);            // record + mesh list, or nothing
+//   nivel.Abrir("x.tr4", &rechazo);           // record + mesh list, or nothing
 //   nivel.ConstruirPaginasYMeshes(&disp, contexto.SoportaTextura(D3DFMT_X8R8G8B8));
 //   nivel.ElegirMesh(3, &disp);               // camera + selected buffer
 //   nivel.Dibujar(disp);                      // one frame with `vista`
@@ -44,13 +44,13 @@ class NivelAbierto {
   // empty list, never none). On success the old level is released as Cerrar
   // does and `nivel` and `lista` hold the new one, with no pages yet and
   // nothing selected; the view's turn, scale and pan stay as they were. On
-  // failure nothing changes and `*motivo` (when given) says why, in Spanish.
-  // Safe on untrusted files.
-  bool Abrir(const char* ruta, std::string* motivo);
+  // failure nothing changes and `*rechazo` (when given) says why (see
+  // trRechazo.h). Safe on untrusted files.
+  bool Abrir(const char* ruta, trRechazo* rechazo);
 
   // The same for a whole level file held in memory (`datos` stays the
   // caller's and is not kept); `archivo` is then empty.
-  bool AbrirMemoria(const std::uint8_t* datos, std::size_t longitud, std::string* motivo);
+  bool AbrirMemoria(const std::uint8_t* datos, std::size_t longitud, trRechazo* rechazo);
 
   // Builds the open level's texture pages on `dispositivo` (32-bit or
   // 16-bit) and converts every mesh into a polygon buffer uploaded through
@@ -70,6 +70,12 @@ class NivelAbierto {
   bool ReconstruirConMateriales(dxDevice8* dispositivo, bool materiales);
   // Whether the pages and buffers built carry the game's materials.
   bool Materiales() const { return materiales_; }
+
+  // The two halves of ConstruirPaginasYMeshes, for a caller that times them
+  // apart: the pages (once per open, as above), then the conversion, which
+  // does nothing without pages or once it has run.
+  void ConstruirPaginas(dxDevice8* dispositivo, bool paginas32, bool materiales = false);
+  void ConstruirMeshes(dxDevice8* dispositivo);
 
   // Number of meshes of the open level; 0 before any.
   std::int32_t CantidadMeshes() const;
@@ -106,4 +112,5 @@ class NivelAbierto {
   // How the pages and buffers there are were built.
   bool paginas32_ = true;
   bool materiales_ = false;
+  bool convertidos = false;  // the meshes of the current pages are converted
 };

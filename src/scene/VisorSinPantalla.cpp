@@ -26,9 +26,9 @@ std::unique_ptr<VisorSinPantalla> VisorSinPantalla::Crear(int ancho, int alto,
 
 VisorSinPantalla::~VisorSinPantalla() { nivel.Cerrar(); }
 
-bool VisorSinPantalla::Abrir(const char* archivo, bool paginas16, std::string* motivo,
+bool VisorSinPantalla::Abrir(const char* archivo, bool paginas16, trRechazo* rechazo,
                              bool materiales) {
-  if (!nivel.Abrir(archivo, motivo)) return false;
+  if (!nivel.Abrir(archivo, rechazo)) return false;
   const D3DFORMAT formato32 = materiales ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   nivel.ConstruirPaginasYMeshes(dispositivo_.get(),
                                 !paginas16 && contexto_.SoportaTextura(formato32), materiales);

@@ -6,7 +6,7 @@
 // own selection and frame.
 //
 //   auto visor = VisorSinPantalla::Crear(321, 385, &motivo);   // null: no GL
-//   visor->Abrir("x.tr4", /*paginas16=*/false, &motivo);
+//   visor->Abrir("x.tr4", /*paginas16=*/false, &rechazo);
 //   visor->nivel.ElegirMesh(4, &visor->Dispositivo());
 //   visor->nivel.Dibujar(visor->Dispositivo());
 //   visor->Ventana().GuardarPNG("m.png");
@@ -36,8 +36,9 @@ class VisorSinPantalla {
 
   // Opens `archivo` into `nivel` and builds its pages (32 bits when the
   // device supports them and `paginas16` is false, else 16) and buffers,
-  // with the game's materials when `materiales` (alpha pages then).
-  bool Abrir(const char* archivo, bool paginas16, std::string* motivo, bool materiales = false);
+  // with the game's materials when `materiales` (alpha pages then). False
+  // when the file is refused, with `*rechazo` saying why.
+  bool Abrir(const char* archivo, bool paginas16, trRechazo* rechazo, bool materiales = false);
 
   VentanaEGL& Ventana() { return *ventana_; }
   dxDevice8& Dispositivo() { return *dispositivo_; }

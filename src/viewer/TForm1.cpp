@@ -390,11 +390,10 @@ void TForm1::Open1Click(QObject* Sender) {
 }
 
 void TForm1::AbrirArchivo(const QString& archivo) {
-  std::string motivo;
-  if (!AbrirNivel(QFile::encodeName(archivo).constData(), &motivo)) {
-    QString texto = QStringLiteral("No se pudo abrir el nivel %1").arg(archivo);
-    texto += motivo.empty() ? QStringLiteral(".")
-                            : QStringLiteral(": ") + QString::fromStdString(motivo);
+  trRechazo rechazo;
+  if (!AbrirNivel(QFile::encodeName(archivo).constData(), &rechazo)) {
+    const QString texto = QStringLiteral("No se pudo abrir el nivel %1: %2")
+                              .arg(archivo, QString::fromStdString(TextoRechazo(rechazo)));
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"), texto, TipoMensaje::Error);
     return;
   }

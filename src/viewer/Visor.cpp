@@ -24,8 +24,8 @@ trTextura*& texturasNivel = nivelAbierto.paginas;
 VistaMesh& VistaActual = nivelAbierto.vista;
 trMesh*& meshActual = nivelAbierto.mesh;
 
-bool AbrirNivel(const char* archivo, std::string* motivo) {
-  return nivelAbierto.Abrir(archivo, motivo);
+bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
+  return nivelAbierto.Abrir(archivo, rechazo);
 }
 
 std::int32_t CantidadMeshes() { return nivelAbierto.CantidadMeshes(); }

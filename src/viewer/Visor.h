@@ -40,8 +40,8 @@ extern VistaMesh& VistaActual;
 extern trMesh*& meshActual;
 
 // Opens `archivo` into nivelAbierto (see NivelAbierto::Abrir): on failure
-// nothing changes and `*motivo` says why, in Spanish.
-bool AbrirNivel(const char* archivo, std::string* motivo);
+// nothing changes and `*rechazo` says why.
+bool AbrirNivel(const char* archivo, trRechazo* rechazo);
 
 // Number of meshes of the open level; 0 before any.
 std::int32_t CantidadMeshes();

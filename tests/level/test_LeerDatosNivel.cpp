@@ -12,7 +12,6 @@
 namespace {
 
 using escritor::BytesPatron;
-using testing::HasSubstr;
 
 template <class T>
 std::vector<std::uint8_t> Bytes(const std::vector<T>& v) {
@@ -31,8 +30,8 @@ std::vector<std::uint8_t> ColaVacia() {
 TEST(LeerDatosNivel, NivelPequenoCompleto) {
   const escritor::Nivel d = escritor::NivelPequeno();
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &rechazo), 1) << rechazo;
   EXPECT_TRUE(n.advertencia.empty());
   EXPECT_EQ(n.valorInicial, 0x12345678u);
 
@@ -85,6 +84,7 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(Bytes(n.objetosIA), BytesPatron(24, 27));
   EXPECT_EQ(n.cantidadDemo, 3);
   EXPECT_EQ(Bytes(n.datosDemo), BytesPatron(6, 28));
+  ASSERT_EQ(n.mapaSonido.size(), 370u);
   EXPECT_EQ(n.mapaSonido[0], 0);
   EXPECT_EQ(n.mapaSonido[369], 369 * 3);
   EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(16, 30));
@@ -174,6 +174,7 @@ TEST(LeerDatosNivel, DatosDeDemoYMapaDeSonido) {
     EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
     EXPECT_EQ(n.cantidadDemo, demo);
     EXPECT_EQ(Bytes(n.datosDemo), BytesPatron(2 * demo, 28));
+    ASSERT_EQ(n.mapaSonido.size(), 370u);
     EXPECT_EQ(n.mapaSonido[0], 0xA000);
     EXPECT_EQ(n.mapaSonido[369], 0xA000 + 369);
     EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(8, 30));
@@ -191,8 +192,8 @@ TEST(LeerDatosNivel, CamposDeTexturaDeObjetoEnOrden) {
   cola.insert(cola.end(), vacia.begin(), vacia.end());
   d.colaCruda = cola;
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d), &n, &rechazo), 1) << rechazo;
   EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
   ASSERT_EQ(n.objetosTextura.size(), 2u);
   const trObjetoTextura& t = n.objetosTextura[0];
@@ -236,38 +237,37 @@ TEST(LeerDatosNivel, MarcasDeCualquierValor) {
   EXPECT_TRUE(n.advertencia.empty());
 }
 
-// Cuts and impossible counts up to the object textures refuse the block;
-// the reason names the section and the offset.
+// Cuts and impossible counts up to the object textures refuse the block as
+// damaged, naming the section (and the room) and the offset in the block.
 struct CasoCuerpo {
   const char* nombre;
   void (*preparar)(escritor::Nivel& d);
-  const char* seccion;            // Mapa key the cut is relative to
-  std::ptrdiff_t desplazamiento;  // cut at mapa[seccion] + this; -1 = no cut
-  const char* fragmento;
+  const char* corteEn;            // Mapa key the cut is relative to
+  std::ptrdiff_t desplazamiento;  // cut at mapa[corteEn] + this; -1 = no cut
+  const char* seccion;            // expected section key
+  int sala;                       // expected room, -1 when not a room
 };
 
 const CasoCuerpo kCuerpo[] = {
-    {"vacio", [](escritor::Nivel&) {}, "salas", -4,
-     "el valor inicial pasa del final en el offset 0"},
-    {"cantidad_de_salas", [](escritor::Nivel&) {}, "salas", 1, "la cantidad de salas pasa"},
-    {"vertices_de_sala", [](escritor::Nivel&) {}, "sala0", 30, "los vértices de la sala 0 pasan"},
-    {"final_de_sala", [](escritor::Nivel&) {}, "sala1", -10,
-     "los meshes estáticos de la sala 0 pasan"},
-    {"segunda_sala", [](escritor::Nivel&) {}, "sala1", 20, "de la sala 1 pasa"},
-    {"datos_de_suelo", [](escritor::Nivel&) {}, "datosSuelo", 5, "los datos de suelo pasan"},
-    {"palabras_de_mesh", [](escritor::Nivel&) {}, "palabrasMesh", 50, "las palabras de mesh pasan"},
-    {"cuadros", [](escritor::Nivel&) {}, "cuadros", 2, "la cantidad de cuadros de animación pasa"},
-    {"marca_de_sprites", [](escritor::Nivel&) {}, "marcaSprites", 2, "la marca de sprites pasa"},
-    {"zonas", [](escritor::Nivel&) {}, "zonas", 39, "las zonas pasan"},
+    {"vacio", [](escritor::Nivel&) {}, "salas", -4, "leading_value", -1},
+    {"cantidad_de_salas", [](escritor::Nivel&) {}, "salas", 1, "rooms", -1},
+    {"vertices_de_sala", [](escritor::Nivel&) {}, "sala0", 30, "rooms", 0},
+    {"final_de_sala", [](escritor::Nivel&) {}, "sala1", -10, "rooms", 0},
+    {"segunda_sala", [](escritor::Nivel&) {}, "sala1", 20, "rooms", 1},
+    {"datos_de_suelo", [](escritor::Nivel&) {}, "datosSuelo", 5, "floor_data", -1},
+    {"palabras_de_mesh", [](escritor::Nivel&) {}, "palabrasMesh", 50, "mesh_data_words", -1},
+    {"cuadros", [](escritor::Nivel&) {}, "cuadros", 2, "frames", -1},
+    {"marca_de_sprites", [](escritor::Nivel&) {}, "marcaSprites", 2, "sprite_marker", -1},
+    {"zonas", [](escritor::Nivel&) {}, "zonas", 39, "zones", -1},
     {"marca_de_texturas", [](escritor::Nivel&) {}, "marcaObjetosTextura", 0,
-     "la marca de texturas de objeto pasa"},
+     "object_texture_marker", -1},
     {"texturas_de_objeto", [](escritor::Nivel&) {}, "objetosTextura", 4 + 38 * 7 + 37,
-     "las texturas de objeto pasan del final en el offset"},
+     "object_textures", -1},
     {"salas_de_mas",
      [](escritor::Nivel& d) {
        d.datosNivelCrudos = std::vector<std::uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 1, 2};
      },
-     "salas", -1, "de la sala 0 pasa"},
+     "salas", -1, "rooms", 0},
     {"sectores_enormes",
      [](escritor::Nivel& d) {
        // The writer would emit 34 GB of sectors for 0xFFFF x 0xFFFF, so the
@@ -279,19 +279,19 @@ const CasoCuerpo kCuerpo[] = {
        bytes[m.datos.at("sala1") + 16 + 4 + 2 * 4 + 3] = 0xFF;
        d.datosNivelCrudos = bytes;
      },
-     "salas", -1, "los sectores de la sala 1 pasan"},
+     "salas", -1, "rooms", 1},
     {"cuenta_enorme_de_suelo",
      [](escritor::Nivel& d) {
        d.datosSuelo = {0xFFFFFFFF, {1, 2, 3, 4}};
      },
-     "salas", -1, "los datos de suelo pasan"},
+     "salas", -1, "floor_data", -1},
     {"cuenta_enorme_de_animaciones",
      [](escritor::Nivel& d) {
        d.animaciones = {0x10000000, {0}};
      },
-     "salas", -1, "las animaciones pasan"},
+     "salas", -1, "animations", -1},
     {"cuenta_enorme_de_texturas", [](escritor::Nivel& d) { d.cantidadObjetosTextura = 0xFFFFFFFF; },
-     "salas", -1, "las texturas de objeto pasan"},
+     "salas", -1, "object_textures", -1},
 };
 
 class LeerDatosNivelRechazo : public testing::TestWithParam<CasoCuerpo> {};
@@ -302,21 +302,22 @@ TEST_P(LeerDatosNivelRechazo, NombraLaSeccionYElOffset) {
   c.preparar(d);
   escritor::Mapa mapa;
   auto bloque = escritor::EscribirDatosNivel(d, &mapa);
-  std::size_t corte = bloque.size();
-  if (c.desplazamiento != -1) {
-    corte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.seccion)) +
-                                     c.desplazamiento);
-    bloque.resize(corte);
-  }
+  if (c.desplazamiento != -1)
+    bloque.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.corteEn)) +
+                                           c.desplazamiento));
   trNivel n;
   n.valorInicial = 99;
   n.advertencia = "anterior";
   n.objetosTextura.resize(4);
-  std::string motivo;
-  EXPECT_EQ(LeerBloqueDatos(bloque, &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr(c.fragmento));
-  EXPECT_THAT(motivo, HasSubstr("datos del nivel: "));
-  EXPECT_THAT(motivo, HasSubstr("(el bloque tiene " + std::to_string(bloque.size()) + " bytes)"));
+  trRechazo r;
+  EXPECT_EQ(LeerBloqueDatos(bloque, &n, &r), 0);
+  EXPECT_EQ(r.tipo, trTipoRechazo::Danado) << r;
+  EXPECT_EQ(r.fallo, trFalloRechazo::Corte) << r;
+  EXPECT_EQ(r.seccion, c.seccion) << r;
+  EXPECT_EQ(r.sala, c.sala) << r;
+  EXPECT_EQ(r.origen, trOrigenOffset::DatosNivel) << r;
+  EXPECT_LE(r.offset, bloque.size()) << r;
+  EXPECT_EQ(r.valor, bloque.size()) << r;
   // The section fields are left as they were.
   EXPECT_EQ(n.valorInicial, 99u);
   EXPECT_EQ(n.advertencia, "anterior");
@@ -326,35 +327,31 @@ TEST_P(LeerDatosNivelRechazo, NombraLaSeccionYElOffset) {
 INSTANTIATE_TEST_SUITE_P(Casos, LeerDatosNivelRechazo, testing::ValuesIn(kCuerpo),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
 
-TEST(LeerDatosNivel, OffsetDelMotivoEsDondeSeRompe) {
+// The offset is where the part that does not fit starts: for a count that
+// runs past the end, right after the count.
+TEST(LeerDatosNivel, OffsetDelRechazoEsDondeSeRompe) {
   escritor::Nivel d = escritor::NivelPequeno();
   d.datosSuelo = {0xFFFFFFFF, {1, 2}};
   escritor::Mapa mapa;
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d, &mapa), &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr("los datos de suelo pasan del final en el offset " +
-                                std::to_string(mapa.datos.at("datosSuelo") + 4)));
+  trRechazo r;
+  ASSERT_EQ(LeerBloqueDatos(escritor::EscribirDatosNivel(d, &mapa), &n, &r), 0);
+  EXPECT_EQ(r.seccion, "floor_data");
+  EXPECT_EQ(r.offset, mapa.datos.at("datosSuelo") + 4);
 }
 
 // A tail that does not fit: the level is kept up to the failing section, the
-// rest of the tail is empty, and a warning names the section.
+// rest of the tail is empty, and a warning is left.
 struct CasoCola {
   const char* seccion;  // cut just after this section starts
   std::ptrdiff_t desplazamiento;
-  const char* fragmento;
   std::uint32_t entidades, objetosIA, detalles;
 };
 
 const CasoCola kCola[] = {
-    {"entidades", 0, "la cantidad de entidades pasa", 0, 0, 0},
-    {"entidades", 30, "las entidades pasan", 0, 0, 0},
-    {"objetosIA", 2, "la cantidad de objetos de IA pasa", 2, 0, 0},
-    {"datosDemo", 3, "los datos de demo pasan", 2, 1, 0},
-    {"mapaSonido", 739, "el mapa de sonido pasa", 2, 1, 0},
-    {"detallesSonido", 19, "los detalles de sonido pasan", 2, 1, 0},
-    {"indicesMuestra", 4, "los índices de muestra pasan", 2, 1, 2},
-    {"bytesFinales", 5, "los bytes finales pasan", 2, 1, 2},
+    {"entidades", 0, 0, 0, 0},      {"entidades", 30, 0, 0, 0},   {"objetosIA", 2, 2, 0, 0},
+    {"datosDemo", 3, 2, 1, 0},      {"mapaSonido", 739, 2, 1, 0}, {"detallesSonido", 19, 2, 1, 0},
+    {"indicesMuestra", 4, 2, 1, 2}, {"bytesFinales", 5, 2, 1, 2},
 };
 
 class LeerDatosNivelCola : public testing::TestWithParam<CasoCola> {};
@@ -367,10 +364,9 @@ TEST_P(LeerDatosNivelCola, SeAceptaConAdvertencia) {
   bloque.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mapa.datos.at(c.seccion)) +
                                          c.desplazamiento));
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBloqueDatos(bloque, &n, &motivo), 1) << motivo;
-  EXPECT_THAT(n.advertencia, HasSubstr(c.fragmento));
-  EXPECT_THAT(n.advertencia, HasSubstr("no tiene el formato clásico"));
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBloqueDatos(bloque, &n, &rechazo), 1) << rechazo;
+  EXPECT_FALSE(n.advertencia.empty());
   // Everything before the tail is whole.
   EXPECT_EQ(n.objetosTextura.size(), 8u);
   EXPECT_EQ(n.salas.size(), 2u);
@@ -393,14 +389,14 @@ TEST(LeerDatosNivel, ColaConCuentaImposibleSeAceptaConAdvertencia) {
   escritor::Nivel d = escritor::NivelPequeno();
   d.objetosIA = {0x7FFFFFFF, {1, 2, 3}};
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &motivo), 1) << motivo;
-  EXPECT_THAT(n.advertencia, HasSubstr("los objetos de IA pasan del final"));
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &rechazo), 1) << rechazo;
+  EXPECT_FALSE(n.advertencia.empty());
   EXPECT_EQ(n.cantidadEntidades, 2u);
   EXPECT_EQ(n.cantidadObjetosIA, 0u);
   EXPECT_TRUE(n.objetosIA.empty());
   EXPECT_EQ(n.cantidadDemo, 0);
-  EXPECT_EQ(n.mapaSonido[369], 0);
+  EXPECT_TRUE(n.mapaSonido.empty());
   // A later whole level clears the warning.
   ASSERT_EQ(LeerBytes(escritor::EscribirNivel(escritor::NivelPequeno()), &n), 1);
   EXPECT_TRUE(n.advertencia.empty());
@@ -422,6 +418,99 @@ TEST(LeerDatosNivel, CadaCorteDelBloque) {
       EXPECT_EQ(n.advertencia.empty(), corte == bloque.size()) << "corte en " << corte;
     }
   }
+}
+
+// The tail as later level tools write it: no entities or AI objects,
+// `entradas` in the demo data count and as many sound map entries
+// (0xB000 + i), then `detalles` sound details, no sample indices, the six
+// trailing bytes.
+std::vector<std::uint8_t> ColaNgle(std::uint16_t entradas, std::uint32_t detalles) {
+  std::vector<std::uint8_t> c(8, 0);
+  auto poner16 = [&](std::uint16_t v) {
+    c.push_back(static_cast<std::uint8_t>(v));
+    c.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  poner16(entradas);
+  for (std::uint16_t i = 0; i < entradas; ++i) poner16(static_cast<std::uint16_t>(0xB000 + i));
+  for (int i = 0; i < 4; ++i) c.push_back(static_cast<std::uint8_t>(detalles >> (8 * i)));
+  const auto bytesDetalles = BytesPatron(8 * detalles, 30);
+  c.insert(c.end(), bytesDetalles.begin(), bytesDetalles.end());
+  c.insert(c.end(), 4 + 6, 0);
+  return c;
+}
+
+// Sample bytes ending with the footer of later tools, whose size is `pie`.
+std::vector<std::uint8_t> MuestrasConPie(std::uint32_t pie) {
+  std::vector<std::uint8_t> m = BytesPatron(40, 99);
+  m.insert(m.end(), {'N', 'G', 'L', 'E'});
+  for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(pie >> (8 * i)));
+  return m;
+}
+
+// Which tail layout a level gets, from its footer and its demo data count.
+struct CasoColaNgle {
+  const char* nombre;
+  bool pie;  // the file ends with a valid footer
+  std::uint32_t pieTamano;
+  bool colaNgle;           // the tail is written in the later tools' layout
+  std::uint16_t entradas;  // the demo data count written
+  bool advertencia;
+  std::size_t mapa;    // expected sound map entries
+  std::uint16_t demo;  // expected demo data count
+};
+
+const CasoColaNgle kColaNgle[] = {
+    {"pie_y_cola_posterior", true, 48, true, 5, false, 5, 0},
+    {"pie_y_cola_de_2048", true, 48, true, 2048, false, 2048, 0},
+    {"pie_y_cola_clasica_sin_demo", true, 48, false, 0, false, 370, 0},
+    // Under the footer a non-zero count means the later layout, so a classic
+    // tail with demo data does not fit.
+    {"pie_y_cola_clasica_con_demo", true, 48, false, 3, true, 3, 0},
+    {"sin_pie_la_cola_posterior_no_encaja", false, 0, true, 5, true, 0, 5},
+    {"pie_de_tamano_imposible", true, 0xFFFFFF, true, 5, true, 0, 5},
+};
+
+class LeerDatosNivelColaNgle : public testing::TestWithParam<CasoColaNgle> {};
+
+TEST_P(LeerDatosNivelColaNgle, ElPieDecideElFormatoDeLaCola) {
+  const CasoColaNgle& c = GetParam();
+  escritor::Nivel d = escritor::NivelPequeno();
+  if (c.colaNgle)
+    d.colaCruda = ColaNgle(c.entradas, 2);
+  else
+    d.datosDemo.cantidad = c.entradas;
+  if (c.pie) d.muestras = MuestrasConPie(c.pieTamano);
+  trNivel n;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &rechazo), 1) << rechazo;
+  EXPECT_EQ(!n.advertencia.empty(), c.advertencia) << n.advertencia;
+  EXPECT_EQ(n.cantidadDemo, c.demo);
+  EXPECT_EQ(n.datosDemo.size(), c.demo);
+  ASSERT_EQ(n.mapaSonido.size(), c.mapa);
+  if (c.colaNgle && !c.advertencia) {
+    EXPECT_EQ(n.mapaSonido.front(), 0xB000);
+    EXPECT_EQ(n.mapaSonido.back(), 0xB000 + c.entradas - 1);
+    EXPECT_EQ(Bytes(n.detallesSonido), BytesPatron(16, 30));
+    EXPECT_EQ(n.cantidadIndicesMuestra, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LeerDatosNivelColaNgle, testing::ValuesIn(kColaNgle),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// The later layout cut short still warns, keeping what was read whole.
+TEST(LeerDatosNivel, ColaPosteriorCortadaAdvierte) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  auto cola = ColaNgle(100, 2);
+  cola.resize(8 + 2 + 150);
+  d.colaCruda = cola;
+  d.muestras = MuestrasConPie(48);
+  trNivel n;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n), 1);
+  EXPECT_FALSE(n.advertencia.empty());
+  EXPECT_TRUE(n.mapaSonido.empty());
+  EXPECT_EQ(n.cantidadDemo, 0);
+  EXPECT_EQ(n.objetosTextura.size(), 8u);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geometry/dxBufferTextura.h"
-#include "level/Lista_Mesh.h"
 #include "level/EscritorTr4.h"
+#include "level/Lista_Mesh.h"
 
 namespace {
 

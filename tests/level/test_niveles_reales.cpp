@@ -15,8 +15,6 @@
 
 namespace {
 
-using testing::HasSubstr;
-
 std::vector<std::uint8_t> Cargar(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
@@ -27,7 +25,7 @@ struct CasoReal {
   int meshes;
   std::uint32_t paginas;
   std::uint32_t objetosTextura;  // 0: not checked
-  bool advertencia;
+  std::size_t entradasMapaSonido;
 };
 
 class NivelReal : public testing::TestWithParam<CasoReal> {
@@ -42,14 +40,16 @@ class NivelReal : public testing::TestWithParam<CasoReal> {
 TEST_P(NivelReal, CuentasConocidas) {
   const CasoReal& c = GetParam();
   trNivel n;
-  std::string motivo;
-  ASSERT_EQ(LeerNivel(ruta.c_str(), &n, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerNivel(ruta.c_str(), &n, &rechazo), 1) << rechazo;
   EXPECT_EQ(n.CantidadPaginas(), c.paginas);
   if (c.objetosTextura != 0) {
     EXPECT_EQ(n.cantidadObjetosTextura, c.objetosTextura);
   }
   EXPECT_EQ(n.objetosTextura.size(), n.cantidadObjetosTextura);
-  EXPECT_EQ(!n.advertencia.empty(), c.advertencia) << n.advertencia;
+  // Every real level is read whole, tail included.
+  EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
+  EXPECT_EQ(n.mapaSonido.size(), c.entradasMapaSonido);
   Lista_Mesh* l = nullptr;
   ASSERT_EQ(LeerMeshes(n.palabrasMesh.data(), 2 * n.cantidadPalabrasMesh, &l), 1);
   std::unique_ptr<Lista_Mesh> lista(l);
@@ -66,9 +66,10 @@ TEST_P(NivelReal, CortesAntesDeLasMuestrasSeRechazan) {
   for (std::size_t k = 0; k < pasos; ++k) {
     const std::size_t corte = inicioMuestras * k / pasos;
     trNivel n;
-    std::string motivo;
-    EXPECT_EQ(LeerNivelMemoria(bytes.data(), corte, &n, &motivo), 0) << "corte en " << corte;
-    EXPECT_FALSE(motivo.empty());
+    trRechazo r;
+    EXPECT_EQ(LeerNivelMemoria(bytes.data(), corte, &n, &r), 0) << "corte en " << corte;
+    EXPECT_EQ(r.tipo, corte < 10 ? trTipoRechazo::NoEsTr4 : trTipoRechazo::Danado)
+        << "corte en " << corte << ": " << r;
   }
   // Right before the sample count, and inside it.
   for (std::size_t corte : {inicioMuestras - 4, inicioMuestras - 1}) {
@@ -98,14 +99,17 @@ TEST_P(NivelReal, BloqueZlibCorruptoSeRechaza) {
   const std::size_t flujo2 = 10 + 8 + c1 + 8;
   for (std::size_t i = flujo2 + 2; i < flujo2 + 200; ++i) bytes[i] ^= 0xA5;
   trNivel n;
-  std::string motivo;
-  EXPECT_EQ(LeerBytes(bytes, &n, &motivo), 0);
-  EXPECT_THAT(motivo, HasSubstr("bloque 2"));
+  trRechazo r;
+  EXPECT_EQ(LeerBytes(bytes, &n, &r), 0);
+  EXPECT_EQ(r.tipo, trTipoRechazo::Danado) << r;
+  EXPECT_EQ(r.fallo, trFalloRechazo::ZlibCorrupto) << r;
+  EXPECT_EQ(r.seccion, "chunk_2") << r;
+  EXPECT_EQ(r.offset, flujo2) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Niveles, NivelReal,
-                         testing::Values(CasoReal{"test1.tr4", 185, 7, 1447, false},
-                                         CasoReal{"title-ng.tr4", 94, 35, 0, true}),
+                         testing::Values(CasoReal{"test1.tr4", 185, 7, 1447, 370},
+                                         CasoReal{"title-ng.tr4", 94, 35, 2839, 2048}),
                          [](const auto& caso) {
                            std::string n = caso.param.archivo;
                            return n.substr(0, n.find_first_of(".-"));

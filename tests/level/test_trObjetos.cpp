@@ -31,8 +31,8 @@ struct NivelLeido {
 
 std::unique_ptr<NivelLeido> Leer(const escritor::Nivel& d) {
   auto r = std::make_unique<NivelLeido>();
-  std::string motivo;
-  EXPECT_EQ(LeerBytes(escritor::EscribirNivel(d), &r->nivel, &motivo), 1) << motivo;
+  trRechazo rechazo;
+  EXPECT_EQ(LeerBytes(escritor::EscribirNivel(d), &r->nivel, &rechazo), 1) << rechazo;
   Lista_Mesh* l = nullptr;
   LeerMeshes(r->nivel.palabrasMesh.data(), 2 * r->nivel.cantidadPalabrasMesh, &l);
   r->lista.reset(l);

@@ -145,7 +145,8 @@ TEST_P(EncuadreReal, EveryMeshWithAFaceTowardTheCameraIsWholeAndLarge) {
   std::string motivo;
   auto visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
   if (!visor) GTEST_SKIP() << motivo;
-  ASSERT_TRUE(visor->Abrir(ruta.c_str(), false, &motivo)) << motivo;
+  trRechazo rechazo;
+  ASSERT_TRUE(visor->Abrir(ruta.c_str(), false, &rechazo)) << TextoRechazo(rechazo);
   NivelAbierto& nivel = visor->nivel;
   const float aspecto = AspectoVentana(kAnchoFormulario, kAltoFormulario);
   int deCara = 0, lejanos = 0;

@@ -122,8 +122,9 @@ class EscenaMateriales : public ::testing::Test {
   // one frame.
   Imagen Dibujar(const escritor::Nivel& descripcion, bool materiales, bool bits16) {
     const std::vector<std::uint8_t> bytes = escritor::EscribirNivel(descripcion);
-    std::string motivo;
-    EXPECT_TRUE(visor->nivel.AbrirMemoria(bytes.data(), bytes.size(), &motivo)) << motivo;
+    trRechazo rechazo;
+    EXPECT_TRUE(visor->nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo))
+        << TextoRechazo(rechazo);
     visor->nivel.ConstruirPaginasYMeshes(&visor->Dispositivo(), !bits16, materiales);
     EXPECT_TRUE(visor->nivel.ElegirMesh(0, &visor->Dispositivo()));
     return Cuadro();
@@ -244,8 +245,8 @@ TEST_F(EscenaMateriales, TurningTheOptionOnAndOffKeepsTheMeshAndTheView) {
   n.meshes.insert(n.meshes.begin(), escritor::MeshCubo(50, kAzul));
   const std::vector<std::uint8_t> bytes = escritor::EscribirNivel(n);
   NivelAbierto& nivel = visor->nivel;
-  std::string motivo;
-  ASSERT_TRUE(nivel.AbrirMemoria(bytes.data(), bytes.size(), &motivo)) << motivo;
+  trRechazo rechazo;
+  ASSERT_TRUE(nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo)) << TextoRechazo(rechazo);
   EXPECT_FALSE(nivel.ReconstruirConMateriales(&visor->Dispositivo(), true)) << "nothing built yet";
   nivel.ConstruirPaginasYMeshes(&visor->Dispositivo(), true);
   ASSERT_TRUE(nivel.ElegirMesh(1, &visor->Dispositivo()));

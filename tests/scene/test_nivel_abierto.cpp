@@ -27,7 +27,7 @@ class Abierto : public ::testing::Test {
   }
   bool Abrir(const escritor::Nivel& descripcion) {
     bytes = escritor::EscribirNivel(descripcion);
-    return nivel.AbrirMemoria(bytes.data(), bytes.size(), &motivo);
+    return nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo);
   }
 
   GrabacionD3D8 grabacion;
@@ -36,7 +36,7 @@ class Abierto : public ::testing::Test {
   dxDevice8* dispositivo = nullptr;
   NivelAbierto nivel;
   std::vector<std::uint8_t> bytes;
-  std::string motivo;
+  trRechazo rechazo;
 };
 
 }  // namespace
@@ -72,8 +72,10 @@ TEST_F(Abierto, ARefusedFileLeavesTheOpenLevelAsItWas) {
   dxBufferTextura* buffer = nivel.vista.buffer;
 
   const std::vector<std::uint8_t> basura = {'T', 'R', '4', 0, 1, 2};
-  EXPECT_FALSE(nivel.AbrirMemoria(basura.data(), basura.size(), &motivo));
-  EXPECT_FALSE(nivel.Abrir("/no/existe.tr4", &motivo));
+  EXPECT_FALSE(nivel.AbrirMemoria(basura.data(), basura.size(), &rechazo));
+  EXPECT_EQ(rechazo.tipo, trTipoRechazo::NoEsTr4);
+  EXPECT_FALSE(nivel.Abrir("/no/existe.tr4", &rechazo));
+  EXPECT_EQ(rechazo.tipo, trTipoRechazo::Ilegible);
   EXPECT_EQ(nivel.lista, lista);
   EXPECT_EQ(nivel.paginas, paginas);
   EXPECT_EQ(nivel.vista.buffer, buffer);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,6 +50,7 @@ TEST(CliInfo, Json) {
   EXPECT_THAT(r.salida, HasSubstr("\"version\": 3428948"));  // "TR4\0"
   EXPECT_THAT(r.salida, HasSubstr("\"pages\": 2,"));
   EXPECT_THAT(r.salida, HasSubstr("\"object_textures\": 8,"));
+  EXPECT_THAT(r.salida, HasSubstr("\"demo_data\": 3, \"sound_map_entries\": 370,"));
   EXPECT_THAT(r.salida, HasSubstr("{\"index\": 1, \"centre\": [10, -20, 30], \"vertices\": 8, "
                                   "\"normals\": -8, \"rectangles\": 6, \"triangles\": 0, "
                                   "\"users\": [{\"kind\": \"moveable\", \"id\": 0, "
@@ -83,26 +86,112 @@ TEST(CliInfo, AdvertenciaDeColaSaleYTerminaBien) {
   const std::string ruta = Guardar(d, "cli_cola.tr4");
   const Resultado texto = Ejecutar("info '" + ruta + "'");
   EXPECT_EQ(texto.codigo, 0);
-  EXPECT_THAT(texto.salida, HasSubstr("advertencia: datos del nivel: las entidades pasan"));
+  EXPECT_THAT(texto.salida, HasSubstr("advertencia: "));
   const Resultado json = Ejecutar("info --json '" + ruta + "'");
   EXPECT_EQ(json.codigo, 0);
-  EXPECT_THAT(json.salida, HasSubstr("\"warning\": \"datos del nivel: las entidades pasan"));
+  const auto j = nlohmann::json::parse(json.salida);
+  EXPECT_TRUE(j.at("warning").is_string());
+  EXPECT_EQ(j.at("entities"), 0);
 }
 
-TEST(CliInfo, NivelRechazadoDaUnaLineaYCodigo2) {
-  const std::string ruta = Guardar(escritor::NivelPequeno(), "cli_cortado.tr4", 300);
+// A refused file: one line on stderr, exit code 2, and with --json the
+// refusal's fields on stdout.
+struct CasoRechazoCli {
+  const char* nombre;
+  std::string (*archivo)();
+  const char* tipo;
+  const char* seccion;  // null: JSON null
+  const char* origen;   // null: JSON null (and the offset too)
+};
+
+std::string GuardarBytes(const char* nombre, const std::vector<std::uint8_t>& bytes) {
+  const std::string ruta = testing::TempDir() + "/" + nombre;
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, bytes));
+  return ruta;
+}
+
+const CasoRechazoCli kRechazosCli[] = {
+    {"texto",
+     [] {
+       const char texto[] = "Un archivo de texto cualquiera.\n";
+       return GuardarBytes("cli_texto.tr4", {texto, texto + std::strlen(texto)});
+     },
+     "not_tr4", "header", "file"},
+    {"vacio", [] { return GuardarBytes("cli_vacio.tr4", {}); }, "not_tr4", nullptr, nullptr},
+    {"juego_posterior",
+     [] {
+       // Chunk 4 uncompressed, with equal sizes, as a later game stores it.
+       escritor::Nivel d = escritor::NivelPequeno();
+       const auto datos = escritor::EscribirDatosNivel(d);
+       d.bloques[3].tamano = d.bloques[3].comprimido = static_cast<std::uint32_t>(datos.size());
+       d.bloques[3].flujo = datos;
+       return GuardarBytes("cli_posterior.tr4", escritor::EscribirNivel(d));
+     },
+     "not_tr4", "chunk_4", "file"},
+    {"version_cifrada",
+     [] {
+       escritor::Nivel d = escritor::NivelPequeno();
+       d.version = 0x63345254;  // "TR4c"
+       d.bloques[0].flujo = std::vector<std::uint8_t>{1, 2, 3, 4};
+       return GuardarBytes("cli_cifrado.tr4", escritor::EscribirNivel(d));
+     },
+     "unsupported", "header", "file"},
+    {"cortado_en_un_bloque",
+     [] {
+       return GuardarBytes("cli_cortado.tr4", [] {
+         auto b = escritor::EscribirNivel(escritor::NivelPequeno());
+         b.resize(300);
+         return b;
+       }());
+     },
+     "damaged", "chunk_1", "file"},
+    {"cortado_en_los_datos",
+     [] {
+       escritor::Nivel d = escritor::NivelPequeno();
+       escritor::Mapa m;
+       auto datos = escritor::EscribirDatosNivel(d, &m);
+       datos.resize(m.datos.at("palabrasMesh") + 10);
+       d.datosNivelCrudos = datos;
+       return GuardarBytes("cli_datos_cortados.tr4", escritor::EscribirNivel(d));
+     },
+     "damaged", "mesh_data_words", "level_data"},
+    {"no_existe", [] { return std::string("/no/existe.tr4"); }, "unreadable", nullptr, nullptr},
+    {"carpeta", [] { return testing::TempDir(); }, "unreadable", nullptr, nullptr},
+};
+
+class CliInfoRechazo : public testing::TestWithParam<CasoRechazoCli> {};
+
+TEST_P(CliInfoRechazo, TipoYCamposEnJson) {
+  const CasoRechazoCli& c = GetParam();
+  const std::string ruta = c.archivo();
   const Resultado r = Ejecutar("info --json '" + ruta + "'");
   EXPECT_EQ(r.codigo, 2);
-  EXPECT_TRUE(r.salida.empty());
-  EXPECT_THAT(r.errores, HasSubstr(ruta + ": bloque"));
   EXPECT_EQ(r.errores.find('\n'), r.errores.size() - 1) << r.errores;
+  EXPECT_THAT(r.errores, HasSubstr(ruta + ": "));
+  const auto j = nlohmann::json::parse(r.salida).at("error");
+  EXPECT_EQ(j.at("kind"), c.tipo) << r.salida;
+  if (c.seccion != nullptr)
+    EXPECT_EQ(j.at("section"), c.seccion) << r.salida;
+  else
+    EXPECT_TRUE(j.at("section").is_null()) << r.salida;
+  if (c.origen != nullptr) {
+    EXPECT_EQ(j.at("offset_in"), c.origen) << r.salida;
+    EXPECT_TRUE(j.at("offset").is_number_unsigned()) << r.salida;
+  } else {
+    EXPECT_TRUE(j.at("offset_in").is_null()) << r.salida;
+    EXPECT_TRUE(j.at("offset").is_null()) << r.salida;
+  }
+  // The same words on stderr and in the JSON.
+  EXPECT_THAT(r.errores, HasSubstr(j.at("message").get<std::string>()));
+  // Without --json, nothing on stdout.
+  const Resultado texto = Ejecutar("info '" + ruta + "'");
+  EXPECT_EQ(texto.codigo, 2);
+  EXPECT_TRUE(texto.salida.empty());
+  EXPECT_EQ(texto.errores, r.errores);
 }
 
-TEST(CliInfo, ArchivoQueNoExiste) {
-  const Resultado r = Ejecutar("info /no/existe.tr4");
-  EXPECT_EQ(r.codigo, 2);
-  EXPECT_THAT(r.errores, HasSubstr("/no/existe.tr4: no se puede abrir el archivo"));
-}
+INSTANTIATE_TEST_SUITE_P(Casos, CliInfoRechazo, testing::ValuesIn(kRechazosCli),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 TEST(CliInfo, ErroresDeUso) {
   for (const char* argumentos : {"", "info", "info a.tr4 b.tr4", "info --xml a.tr4", "ayuda"}) {

@@ -45,6 +45,7 @@ std::vector<Cuenta> CuentasDeSecciones(const trNivel& n) {
           {"entidades", "entities", n.cantidadEntidades},
           {"objetos de IA", "ai_objects", n.cantidadObjetosIA},
           {"datos de demo", "demo_data", n.cantidadDemo},
+          {"entradas del mapa de sonido", "sound_map_entries", n.mapaSonido.size()},
           {"detalles de sonido", "sound_details", n.cantidadDetallesSonido},
           {"índices de muestra", "sample_indices", n.cantidadIndicesMuestra}};
 }
@@ -222,6 +223,18 @@ void ImprimirJson(const std::string& archivo, const trNivel& n,
   std::printf("}\n");
 }
 
+// {"error": {...}}: the refusal's fields, null where they do not apply.
+void ImprimirRechazoJson(const trRechazo& r, const std::string& texto) {
+  const char* origen = NombreOrigenOffset(r.origen);
+  const std::string seccion = r.seccion.empty() ? "null" : Json(std::string(r.seccion));
+  const std::string offset = origen != nullptr ? std::to_string(r.offset) : "null";
+  std::printf(
+      "{\"error\": {\"kind\": \"%s\", \"section\": %s, \"offset\": %s, \"offset_in\": %s, "
+      "\"message\": %s}}\n",
+      NombreTipoRechazo(r.tipo), seccion.c_str(), offset.c_str(),
+      origen != nullptr ? Json(origen).c_str() : "null", Json(texto).c_str());
+}
+
 }  // namespace
 
 int ComandoInfo(const std::vector<std::string>& argumentos) {
@@ -242,9 +255,11 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
   }
   const std::string& archivo = archivos[0];
   auto abierto = std::make_unique<NivelAbierto>();
-  std::string motivo;
-  if (!abierto->Abrir(archivo.c_str(), &motivo)) {
-    std::fprintf(stderr, "varidazir-cli: %s: %s\n", archivo.c_str(), motivo.c_str());
+  trRechazo rechazo;
+  if (!abierto->Abrir(archivo.c_str(), &rechazo)) {
+    const std::string texto = TextoRechazo(rechazo);
+    std::fprintf(stderr, "varidazir-cli: %s: %s\n", archivo.c_str(), texto.c_str());
+    if (json) ImprimirRechazoJson(rechazo, texto);
     return kSalidaFallo;
   }
   const trNivel& nivel = abierto->nivel;

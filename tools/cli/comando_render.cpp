@@ -93,8 +93,9 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   std::unique_ptr<VisorSinPantalla> visor = VisorSinPantalla::Crear(o.ancho, o.alto, &motivo);
   if (!visor) return Fallo(motivo);
   // The viewer's open and selection, then one of its frames.
-  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &motivo, o.materiales))
-    return Fallo(o.nivel + ": " + motivo);
+  trRechazo rechazo;
+  if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo, o.materiales))
+    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   NivelAbierto& nivel = visor->nivel;
   nivel.vista = o.vista;
   if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
