@@ -7,6 +7,7 @@
 #include "export/Exportar.h"
 #include "export/ObjetosExportados.h"
 #include "level/trMesh.h"
+#include "level/trRechazo.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/Encuadre.h"
@@ -170,9 +171,13 @@ bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
   // `varidazir-cli render` draws for the same level, mesh and view.
   std::unique_ptr<VisorSinPantalla> visor =
       VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
-  if (!visor || !visor->Abrir(nivelAbierto.archivo.c_str(), !texturasNivel->Es32Bits(), motivo,
-                              nivelAbierto.Materiales()))
+  if (!visor) return false;
+  trRechazo rechazo;
+  if (!visor->Abrir(nivelAbierto.archivo.c_str(), !texturasNivel->Es32Bits(), &rechazo,
+                    nivelAbierto.Materiales())) {
+    *motivo = TextoRechazo(rechazo);
     return false;
+  }
   NivelAbierto& copia = visor->nivel;
   if (meshActual != nullptr) copia.ElegirMesh(nivelAbierto.indice, &visor->Dispositivo());
   dxBufferTextura* buffer = copia.vista.buffer;

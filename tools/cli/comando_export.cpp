@@ -14,6 +14,7 @@
 #include "export/Exportar.h"
 #include "export/ObjetosExportados.h"
 #include "level/trObjetos.h"
+#include "level/trRechazo.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
@@ -151,7 +152,9 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
   // records and the page bytes.
   auto abierto = std::make_unique<NivelAbierto>();
   std::string motivo;
-  if (!abierto->Abrir(o.nivel.c_str(), &motivo)) return Fallo(o.nivel + ": " + motivo);
+  trRechazo rechazo;
+  if (!abierto->Abrir(o.nivel.c_str(), &rechazo))
+    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   const trObjetosNivel& objetos = abierto->objetos;
   if (o.todos) return Todos(o, *abierto, objetos);
 

@@ -98,7 +98,9 @@ int ComandoSheet(const std::vector<std::string>& argumentos) {
   std::string motivo;
   std::unique_ptr<VisorSinPantalla> visor = VisorSinPantalla::Crear(o.tile, o.tile, &motivo);
   if (!visor) return Fallo(motivo);
-  if (!visor->Abrir(o.nivel.c_str(), false, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  trRechazo rechazo;
+  if (!visor->Abrir(o.nivel.c_str(), false, &rechazo))
+    return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   NivelAbierto& nivel = visor->nivel;
   const int meshes = nivel.CantidadMeshes();
   if (meshes == 0) return Fallo(o.nivel + ": el nivel no tiene meshes");
