@@ -50,6 +50,15 @@ class Informe : public benchmark::ConsoleReporter {
 };
 }  // namespace
 
+std::vector<std::pair<std::string, double>>& Valores() {
+  static std::vector<std::pair<std::string, double>> valores;
+  return valores;
+}
+
+void RegistrarValor(std::string nombre, double valor) {
+  Valores().emplace_back(std::move(nombre), valor);
+}
+
 void RegistrarRatio(std::string nombre, std::string numerador, std::string denominador) {
   Ratios().push_back({std::move(nombre), std::move(numerador), std::move(denominador)});
 }
@@ -65,5 +74,7 @@ int main(int argc, char** argv) {
     const double a = informe.Tiempo(r.numerador), b = informe.Tiempo(r.denominador);
     if (a > 0 && b > 0) std::printf("ratio %s %.3f\n", r.nombre.c_str(), a / b);
   }
+  for (const auto& [nombre, valor] : Valores())
+    std::printf("ratio %s %.3f\n", nombre.c_str(), valor);
   return 0;
 }

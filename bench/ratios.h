@@ -9,3 +9,7 @@
 // benchmarks did not run (filtered out, or skipped for lack of a level) is
 // left out.
 void RegistrarRatio(std::string nombre, std::string numerador, std::string denominador);
+
+// Prints `ratio <nombre> <valor>` after the time ratios: a ratio a benchmark
+// measured itself (memory against bytes, say), when it ran.
+void RegistrarValor(std::string nombre, double valor);
