@@ -45,32 +45,35 @@ void QuitarTituloX11(QWindow* ventana) {
 }
 }  // namespace
 
-bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
-  QFileDialog ventana(dueno, dialogo.Title);
-  ventana.setNameFilter(dialogo.Filter);
-  // As a Windows open dialog with no options: a typed name is accepted even
-  // when no such file exists; the reader then says what is wrong with it.
+namespace {
+// A file dialog with `titulo` and `filtros` (";;" between them), starting
+// at `archivo`, which receives the chosen name. As a Windows file dialog
+// with no options: a typed name is accepted even when no such file exists
+// (the reader then says what is wrong with it); saving asks before
+// replacing a file.
+bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros,
+                   QFileDialog::AcceptMode modo, QString* archivo) {
+  QFileDialog ventana(dueno, titulo);
+  ventana.setNameFilters(filtros.split(QStringLiteral(";;")));
   ventana.setFileMode(QFileDialog::AnyFile);
-  ventana.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!dialogo.FileName.isEmpty()) ventana.selectFile(dialogo.FileName);
+  ventana.setAcceptMode(modo);
+  if (!archivo->isEmpty()) ventana.selectFile(*archivo);
   if (ventana.exec() != QDialog::Accepted) return false;
   const QStringList elegidos = ventana.selectedFiles();
   if (elegidos.isEmpty()) return false;
-  dialogo.FileName = elegidos.front();
+  *archivo = elegidos.front();
   return true;
+}
+}  // namespace
+
+bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
+  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptOpen,
+                       &dialogo.FileName);
 }
 
 bool DialogosQt::Guardar(TSaveDialog& dialogo) {
-  QFileDialog ventana(dueno, dialogo.Title);
-  ventana.setNameFilters(dialogo.Filter.split(QStringLiteral(";;")));
-  ventana.setFileMode(QFileDialog::AnyFile);
-  ventana.setAcceptMode(QFileDialog::AcceptSave);
-  if (!dialogo.FileName.isEmpty()) ventana.selectFile(dialogo.FileName);
-  if (ventana.exec() != QDialog::Accepted) return false;
-  const QStringList elegidos = ventana.selectedFiles();
-  if (elegidos.isEmpty()) return false;
-  dialogo.FileName = elegidos.front();
-  return true;
+  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptSave,
+                       &dialogo.FileName);
 }
 
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {

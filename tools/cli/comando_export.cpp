@@ -27,14 +27,6 @@ struct Opciones {
   OpcionesExportacion exportacion;
 };
 
-// Numbers are read the same way in every locale.
-template <typename T>
-bool Numero(const std::string& texto, T* valor) {
-  const char* fin = texto.data() + texto.size();
-  auto [p, error] = std::from_chars(texto.data(), fin, *valor);
-  return error == std::errc() && p == fin;
-}
-
 // Returns an error text, empty when every argument was understood.
 std::string Leer(const std::vector<std::string>& a, Opciones* o) {
   for (std::size_t i = 0; i < a.size(); ++i) {

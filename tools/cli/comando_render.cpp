@@ -22,14 +22,6 @@ struct Opciones {
   bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
 };
 
-// Numbers are read the same way in every locale.
-template <typename T>
-bool Numero(const std::string& texto, T* valor) {
-  const char* fin = texto.data() + texto.size();
-  auto [p, error] = std::from_chars(texto.data(), fin, *valor);
-  return error == std::errc() && p == fin;
-}
-
 bool Tamano(const std::string& texto, int* ancho, int* alto) {
   const auto x = texto.find('x');
   return x != std::string::npos && Numero(texto.substr(0, x), ancho) &&

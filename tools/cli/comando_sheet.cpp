@@ -30,13 +30,6 @@ int Aumento(int tile) { return tile >= 96 ? 2 : 1; }
 // Height of the strip under each tile that holds its index.
 int AltoRotulo(int tile) { return 7 * Aumento(tile) + 6; }
 
-template <typename T>
-bool Numero(const std::string& texto, T* valor) {
-  const char* fin = texto.data() + texto.size();
-  auto [p, error] = std::from_chars(texto.data(), fin, *valor);
-  return error == std::errc() && p == fin;
-}
-
 std::string Leer(const std::vector<std::string>& a, Opciones* o) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& x = a[i];

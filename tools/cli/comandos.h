@@ -2,12 +2,22 @@
 // the dispatch table of main.cpp.
 #pragma once
 
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Exit codes shared by every command.
 constexpr int kSalidaBien = 0;
 constexpr int kSalidaFallo = 2;  // usage error, unreadable or refused input
+
+// Reads the whole of `texto` as a number, the same way in every locale.
+template <typename T>
+bool Numero(const std::string& texto, T* valor) {
+  const char* fin = texto.data() + texto.size();
+  auto [p, error] = std::from_chars(texto.data(), fin, *valor);
+  return error == std::errc() && p == fin;
+}
 
 struct Comando {
   const char* nombre;

@@ -2,26 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-
-bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_t* rgba,
-                 std::string* motivo) {
-  if (ancho <= 0 || alto <= 0 || rgba == nullptr) {
-    if (motivo != nullptr) *motivo = "empty image";
-    return false;
-  }
-  png_image imagen;
-  std::memset(&imagen, 0, sizeof imagen);
-  imagen.version = PNG_IMAGE_VERSION;
-  imagen.width = static_cast<png_uint_32>(ancho);
-  imagen.height = static_cast<png_uint_32>(alto);
-  imagen.format = PNG_FORMAT_RGBA;
-  const bool bien =
-      png_image_write_to_file(&imagen, ruta.c_str(), 0, rgba, ancho * 4, nullptr) != 0;
-  if (!bien && motivo != nullptr) *motivo = imagen.message;
-  png_image_free(&imagen);
-  return bien;
-}
 
 bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std::uint8_t>* png,
                   std::string* motivo) {
@@ -47,5 +30,20 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
   }
   if (!bien && motivo != nullptr) *motivo = imagen.message;
   png_image_free(&imagen);
+  return bien;
+}
+
+bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_t* rgba,
+                 std::string* motivo) {
+  // The same bytes as CodificarPNG gives, on disk.
+  std::vector<std::uint8_t> png;
+  if (!CodificarPNG(ancho, alto, rgba, &png, motivo)) return false;
+  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  const bool bien = f != nullptr && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f != nullptr && std::fclose(f) != 0 && bien) {
+    if (motivo != nullptr) *motivo = std::strerror(errno);
+    return false;
+  }
+  if (!bien && motivo != nullptr) *motivo = std::strerror(errno);
   return bien;
 }
