@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -50,13 +51,25 @@ class Informe : public benchmark::ConsoleReporter {
 };
 }  // namespace
 
-std::vector<std::pair<std::string, double>>& Valores() {
-  static std::vector<std::pair<std::string, double>> valores;
+// Every value given under each name, in the order the names first came;
+// with repetitions a benchmark gives one per run.
+std::vector<std::pair<std::string, std::vector<double>>>& Valores() {
+  static std::vector<std::pair<std::string, std::vector<double>>> valores;
   return valores;
 }
 
 void RegistrarValor(std::string nombre, double valor) {
-  Valores().emplace_back(std::move(nombre), valor);
+  auto& valores = Valores();
+  auto v = std::find_if(valores.begin(), valores.end(),
+                        [&](const auto& par) { return par.first == nombre; });
+  if (v == valores.end()) v = valores.insert(valores.end(), {std::move(nombre), {}});
+  v->second.push_back(valor);
+}
+
+// The median, as for the timed ratios.
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void RegistrarRatio(std::string nombre, std::string numerador, std::string denominador) {
@@ -74,7 +87,7 @@ int main(int argc, char** argv) {
     const double a = informe.Tiempo(r.numerador), b = informe.Tiempo(r.denominador);
     if (a > 0 && b > 0) std::printf("ratio %s %.3f\n", r.nombre.c_str(), a / b);
   }
-  for (const auto& [nombre, valor] : Valores())
-    std::printf("ratio %s %.3f\n", nombre.c_str(), valor);
+  for (const auto& [nombre, valores] : Valores())
+    std::printf("ratio %s %.3f\n", nombre.c_str(), Mediana(valores));
   return 0;
 }

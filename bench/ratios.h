@@ -11,5 +11,6 @@
 void RegistrarRatio(std::string nombre, std::string numerador, std::string denominador);
 
 // Prints `ratio <nombre> <valor>` after the time ratios: a ratio a benchmark
-// measured itself (memory against bytes, say), when it ran.
+// measured itself (memory against bytes, say), when it ran; with
+// repetitions, the median of the values given.
 void RegistrarValor(std::string nombre, double valor);
