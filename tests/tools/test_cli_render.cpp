@@ -10,29 +10,11 @@
 #include <vector>
 
 #include "ejecutar.h"
+#include "imagen.h"
 #include "level/EscritorTr4.h"
 
 namespace {
 using testing::HasSubstr;
-
-struct Imagen {
-  int ancho = 0, alto = 0;
-  std::vector<std::uint8_t> rgba;
-  const std::uint8_t* Pixel(int x, int y) const { return &rgba[(y * ancho + x) * 4]; }
-};
-
-Imagen LeerPNG(const std::string& ruta) {
-  Imagen img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, ruta.c_str())) return img;
-  png.format = PNG_FORMAT_RGBA;
-  img.rgba.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgba.data(), 0, nullptr)) return {};
-  img.ancho = static_cast<int>(png.width);
-  img.alto = static_cast<int>(png.height);
-  return img;
-}
 
 bool EsMagenta(const std::uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 
