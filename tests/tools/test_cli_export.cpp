@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ejecutar.h"
@@ -160,3 +162,39 @@ TEST(CliExport, RechazaLoQueNoPuedeHacer) {
 }
 
 }  // namespace
+
+// The Khronos validator over what the CLI writes for a level built here (every
+// mesh in each format, and every object), so the check runs wherever the
+// suite does, real levels or not.
+TEST(CliExport, ElValidadorDeKhronosNoEncuentraErrores) {
+  const std::string herramienta = VARIDAZIR_GLTF_TOOLS;
+  if (std::system("node --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sin node: no se valida con glTF-Validator";
+  if (!std::filesystem::exists(herramienta + "/node_modules/gltf-validator"))
+    GTEST_SKIP() << "falta gltf-validator: ejecute scripts/install-deps.sh";
+  const std::string c = Carpeta();
+  const std::string nivel = NivelConObjetos(c);
+  int archivos = 0;
+  for (int mesh = 0; mesh < static_cast<int>(escritor::NivelPequeno().meshes.size()); ++mesh)
+    for (const char* formato : {".glb", ".gltf"}) {
+      const std::string salida = c + "/mesh-" + std::to_string(mesh) + formato;
+      ResultadoCli r = EjecutarCli("export '" + nivel + "' --mesh " + std::to_string(mesh) +
+                                   " --out '" + salida + "'" + (mesh == 0 ? " --pages whole" : ""));
+      ASSERT_EQ(r.codigo, 0) << r.errores;
+      ++archivos;
+    }
+  ResultadoCli r = EjecutarCli("export '" + nivel + "' --all --out '" + c + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  archivos += 2;
+  const std::string orden = "node '" + herramienta + "/validar_gltf.mjs' '" + c + "' 2>&1";
+  std::FILE* p = popen(orden.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, p)) salida += buffer;
+  EXPECT_EQ(pclose(p), 0) << salida;
+  EXPECT_NE(salida.find("total: " + std::to_string(archivos) + " archivos, 0 errores"),
+            std::string::npos)
+      << salida;
+  std::filesystem::remove_all(c);
+}
