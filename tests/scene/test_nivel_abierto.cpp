@@ -30,6 +30,23 @@ class Abierto : public ::testing::Test {
     return nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo);
   }
 
+  // Among the calls recorded: some vertex buffers and some pages released,
+  // every vertex buffer before the first page.
+  void EsperarBuffersAntesQuePaginas() {
+    bool paginaLiberada = false;
+    int vertexBuffers = 0;
+    for (const LlamadaD3D8& l : grabacion.Llamadas()) {
+      if (l.metodo != "Release") continue;
+      if (l.objeto == ObjetoD3D8::Textura) paginaLiberada = true;
+      if (l.objeto == ObjetoD3D8::VertexBuffer) {
+        EXPECT_FALSE(paginaLiberada) << l.TextoCompleto();
+        ++vertexBuffers;
+      }
+    }
+    EXPECT_GT(vertexBuffers, 0);
+    EXPECT_TRUE(paginaLiberada);
+  }
+
   GrabacionD3D8 grabacion;
   FabricaD3D8Temporal instalada{grabacion.Fabrica()};
   dxMain contexto;
@@ -91,18 +108,7 @@ TEST_F(Abierto, CloseReleasesEveryVertexBufferBeforeAnyPageAndSelectsNothing) {
   EXPECT_EQ(nivel.vista.buffer, nullptr);
   EXPECT_EQ(nivel.lista, nullptr);
   EXPECT_EQ(nivel.paginas, nullptr);
-  bool paginaLiberada = false;
-  int vertexBuffers = 0;
-  for (const LlamadaD3D8& l : grabacion.Llamadas()) {
-    if (l.metodo != "Release") continue;
-    if (l.objeto == ObjetoD3D8::Textura) paginaLiberada = true;
-    if (l.objeto == ObjetoD3D8::VertexBuffer) {
-      EXPECT_FALSE(paginaLiberada) << l.TextoCompleto();
-      ++vertexBuffers;
-    }
-  }
-  EXPECT_GT(vertexBuffers, 0);
-  EXPECT_TRUE(paginaLiberada);
+  EsperarBuffersAntesQuePaginas();
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::VertexBuffer), 0);
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Textura), 0);
   nivel.Cerrar();  // a second time finds nothing
@@ -128,18 +134,7 @@ TEST_F(Abierto, RebuildingWithMaterialsReleasesBuffersBeforePagesAndKeepsTheSele
   grabacion.Olvidar();
 
   ASSERT_TRUE(nivel.ReconstruirConMateriales(dispositivo, true));
-  bool paginaLiberada = false;
-  int vertexBuffers = 0;
-  for (const LlamadaD3D8& l : grabacion.Llamadas()) {
-    if (l.metodo != "Release") continue;
-    if (l.objeto == ObjetoD3D8::Textura) paginaLiberada = true;
-    if (l.objeto == ObjetoD3D8::VertexBuffer) {
-      EXPECT_FALSE(paginaLiberada) << l.TextoCompleto();
-      ++vertexBuffers;
-    }
-  }
-  EXPECT_GT(vertexBuffers, 0);
-  EXPECT_TRUE(paginaLiberada);
+  EsperarBuffersAntesQuePaginas();
   // The depth the pages had (16 bits), now with alpha; nothing of the old
   // build is left alive.
   EXPECT_EQ(grabacion.Textos({"CreateTexture"}).size(), static_cast<std::size_t>(paginas));
