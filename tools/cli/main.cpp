@@ -18,7 +18,7 @@ const Comando kComandos[] = {
      ComandoInfo},
     {"render",
      "NIVEL.tr4 --mesh N --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
-     "[--pan X Y] [--fit] [--16bit] [--wireframe] [--materials]",
+     "[--pan X Y] [--fit] [--16bit] [--wireframe] [--materials] [--background RRGGBB]",
      "Dibuja un cuadro del mesh N como lo dibuja el visor y lo guarda en PNG.\n"
      "  --size AxB      tamaño de la imagen (321x385)\n"
      "  --yaw R         giro en radianes alrededor del eje vertical (0)\n"
@@ -28,7 +28,8 @@ const Comando kComandos[] = {
      "  --fit           encuadra el mesh como la tecla F del visor\n"
      "  --16bit         usa las páginas de 16 bits\n"
      "  --wireframe     solo las aristas, sin textura\n"
-     "  --materials     materiales del juego: recortes, brillo aditivo, doble cara\n",
+     "  --materials     materiales del juego: recortes, brillo aditivo, doble cara\n"
+     "  --background RRGGBB  color de fondo en hexadecimal (FF00FF, magenta)\n",
      ComandoRender},
     {"export",
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
