@@ -148,7 +148,8 @@ struct trObjetoTextura {
 
 // Header fields and inflated chunks. Each chunk's size field holds the number
 // of bytes its vector holds (what inflation produced, at most the stored U);
-// the compressed bytes are not kept.
+// the compressed bytes are not kept. A holder may give a chunk's storage back
+// once nothing reads it; its size field then still says what was inflated.
 struct trContenedorNivel {
   std::uint32_t version = 0;  // stored, not checked
   std::uint16_t cantidadPaginasSalas = 0;
