@@ -229,8 +229,7 @@ TEST(LeerNivel, AvisoDeMuestrasTrasElDeLaCola) {
   ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n), 1);
   EXPECT_EQ(n.muestrasEnteras, 1u);
   ASSERT_GT(n.advertencia.size(), soloCola.advertencia.size() + 2);
-  EXPECT_EQ(n.advertencia.substr(0, soloCola.advertencia.size() + 2),
-            soloCola.advertencia + "; ");
+  EXPECT_EQ(n.advertencia.substr(0, soloCola.advertencia.size() + 2), soloCola.advertencia + "; ");
 }
 
 // A stream that ends before the stored U is accepted; the size field then

@@ -312,7 +312,8 @@ TEST_F(Capas, ALockAfterTheArrayGrewGivesBackEveryByteAndLevelsComeWhenLocked) {
       for (UINT y = 0; y < 8; ++y)
         for (UINT x = 0; x < 8; ++x) {
           std::uint32_t valor = 0;
-          std::memcpy(&valor, static_cast<const BYTE*>(r.pBits) + y * r.Pitch + x * (bits16 ? 2 : 4),
+          std::memcpy(&valor,
+                      static_cast<const BYTE*>(r.pBits) + y * r.Pitch + x * (bits16 ? 2 : 4),
                       bits16 ? 2 : 4);
           ASSERT_EQ(valor, patron(i, x, y)) << "page " << i << " texel " << x << "," << y;
         }

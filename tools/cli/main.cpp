@@ -57,9 +57,7 @@ const Comando kComandos[] = {
      ComandoSheet},
 };
 
-bool PideAyuda(const char* x) {
-  return std::strcmp(x, "--help") == 0 || std::strcmp(x, "-h") == 0;
-}
+bool PideAyuda(const char* x) { return std::strcmp(x, "--help") == 0 || std::strcmp(x, "-h") == 0; }
 
 void UsoDe(std::FILE* f, const Comando& c) {
   std::fprintf(f, "uso: varidazir-cli %s %s\n", c.nombre, c.uso);

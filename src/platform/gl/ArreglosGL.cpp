@@ -69,9 +69,9 @@ bool ArregloTexturasGL::Crecer() {
   // The first size is what is asked for; after it, at least double, so a
   // program that makes textures between frames sends each page again only
   // a few times.
-  const GLint capacidad =
-      capacidadGL_ == 0     ? dados
-      : dados <= capacidadGL_ ? capacidadGL_
+  const GLint capacidad = capacidadGL_ == 0 ? dados
+                          : dados <= capacidadGL_
+                              ? capacidadGL_
                               : std::min(limite_, std::max(dados, 2 * capacidadGL_));
   const UINT niveles = std::max(nivelesPedidos_, nivelesGL_);
   contexto_->PrepararCambio();
@@ -107,9 +107,8 @@ bool ArregloTexturasGL::Crecer() {
       LeerNivelGL(f, i, viejo.data());
       glBindTexture(GL_TEXTURE_2D_ARRAY, nuevo);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i), 0, 0, 0,
-                      static_cast<GLsizei>(w), static_cast<GLsizei>(h), capacidadGL_, f.formato,
-                      f.tipo, viejo.data());
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i), 0, 0, 0, static_cast<GLsizei>(w),
+                      static_cast<GLsizei>(h), capacidadGL_, f.formato, f.tipo, viejo.data());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     glDeleteTextures(1, &nombre_);

@@ -26,8 +26,9 @@
 // TexturaGL). GL cannot resize a texture, so an array that needs more layers
 // or levels is replaced by a bigger one: what the old one holds is read back
 // and sent into it, then each texture sends the levels still waiting in its
-// copy. Growing waits until a draw needs a layer GL does not have yet: a level's pages are all made before its first frame, so the
-// array is then made once at the size that holds them all. Growing each time
+// copy. Growing waits until a draw needs a layer GL does not have yet: a
+// level's pages are all made before its first frame, so the array is then
+// made once at the size that holds them all. Growing each time
 // a texture is made would send the pages again at every doubling, and
 // llvmpipe clears every texture it allocates, which made opening a level
 // 20-50% slower. After that first size the array at least doubles, so
@@ -72,13 +73,9 @@ class ArregloTexturasGL {
   const ClaveArreglo& Clave() const { return clave_; }
   // Whether the GL texture has room for `capa` yet, with every level asked
   // for; a draw with that layer first makes the array grow.
-  bool EnGL(GLint capa) const {
-    return capa < capacidadGL_ && nivelesPedidos_ <= nivelesGL_;
-  }
+  bool EnGL(GLint capa) const { return capa < capacidadGL_ && nivelesPedidos_ <= nivelesGL_; }
   // Whether level `nivel` of layer `capa` has room in the GL texture.
-  bool NivelEnGL(GLint capa, UINT nivel) const {
-    return capa < capacidadGL_ && nivel < nivelesGL_;
-  }
+  bool NivelEnGL(GLint capa, UINT nivel) const { return capa < capacidadGL_ && nivel < nivelesGL_; }
   // Asks for level `nivel` (one of the key's) to be stored from the next
   // growth on. No GL call.
   void PedirNivel(UINT nivel);

@@ -32,9 +32,9 @@ void TexturaGL::Enviar(UINT nivel, const RECT& zona) {
   Nivel& n = niveles_[nivel];
   // Rows go up in the order they lie in memory: row 0, the top row that
   // Direct3D samples at v = 0, becomes GL's t = 0, so no flip is needed.
-  const RECT z = n.enGL ? zona
-                        : RECT{0, 0, static_cast<std::int32_t>(n.ancho),
-                               static_cast<std::int32_t>(n.alto)};
+  const RECT z =
+      n.enGL ? zona
+             : RECT{0, 0, static_cast<std::int32_t>(n.ancho), static_cast<std::int32_t>(n.alto)};
   const std::size_t inicio =
       (static_cast<std::size_t>(z.top) * n.ancho + z.left) * formato_.bytesPorTexel;
   capa_.arreglo->Subir(capa_.capa, nivel, z, n.copia.data() + inicio, n.ancho);
