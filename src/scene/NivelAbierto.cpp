@@ -48,6 +48,7 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
   nivel = std::move(leido);
   lista = nueva;
   objetos = LeerObjetos(nivel, lista);
+  salas = LeerSalas(nivel, objetos);
   // Chunk 4 lives on in the sections parsed from it, and chunk 3 is never used.
   Soltar(nivel.bloque3);
   Soltar(nivel.bloque4);
@@ -127,4 +128,5 @@ void NivelAbierto::Cerrar() {
   delete paginas;
   paginas = nullptr;
   objetos = {};
+  salas = {};
 }

@@ -13,7 +13,7 @@ namespace {
 const Comando kComandos[] = {
     {"info", "[--json] NIVEL.tr4",
      "Lo que guarda el nivel: campos del contenedor, cuentas de secciones, páginas,\n"
-     "meshes, y los movibles y estáticos que los usan.\n"
+     "meshes, los movibles y estáticos que los usan, las salas y los objetos colocados.\n"
      "  --json          un solo objeto JSON en vez de texto\n",
      ComandoInfo},
     {"render",
@@ -33,7 +33,7 @@ const Comando kComandos[] = {
      ComandoRender},
     {"export",
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
-     "[--pages whole] [--scale S] | NIVEL.tr4 --all --out CARPETA",
+     "[--pages whole] [--scale S] [--lit] | NIVEL.tr4 --all --out CARPETA [--lit]",
      "Escribe un mesh, un movible (en la pose de reposo) o un estático en glTF 2.0 u OBJ,\n"
      "con un atlas de las zonas de textura que usan sus caras.\n"
      "  --mesh N        el mesh N de la lista\n"
@@ -47,6 +47,7 @@ const Comando kComandos[] = {
      "                  los que ya existan se reemplazan sin preguntar\n"
      "  --pages whole   páginas enteras en el atlas en vez de solo las zonas usadas\n"
      "  --scale S       unidades de glTF por unidad del nivel (1/1024)\n"
+     "  --lit           materiales con luz (la misma textura) en vez de sin luz como el juego\n"
      "  --all           un .glb por cada movible y estático en CARPETA\n"
      "                  (moveable-ID-NOMBRE.glb, static-ID-NOMBRE.glb)\n",
      ComandoExport},
