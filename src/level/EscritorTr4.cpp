@@ -199,6 +199,66 @@ SeccionCruda SeccionMovibles(const std::vector<Movible>& movibles) {
   return r;
 }
 
+SeccionCruda SeccionAnimaciones(const std::vector<Animacion>& animaciones) {
+  SeccionCruda r{static_cast<std::uint32_t>(animaciones.size()), {}};
+  Salida s(r.bytes);
+  for (const Animacion& a : animaciones) {
+    s.U32(a.cuadro);
+    s.U8(a.ritmo);
+    s.U8(a.tamano);
+    s.U16(a.estado);
+    for (std::int32_t v : {a.velocidad, a.aceleracion, a.velocidadLateral, a.aceleracionLateral})
+      s.I32(v);
+    for (std::uint16_t v : {a.primerCuadro, a.ultimoCuadro, a.siguienteAnimacion, a.siguienteCuadro,
+                            a.cambios, a.primerCambio, a.comandos, a.primerComando})
+      s.U16(v);
+  }
+  return r;
+}
+
+SeccionCruda SeccionCambiosEstado(const std::vector<CambioEstado>& cambios) {
+  SeccionCruda r{static_cast<std::uint32_t>(cambios.size()), {}};
+  Salida s(r.bytes);
+  for (const CambioEstado& c : cambios)
+    for (std::uint16_t v : {c.estado, c.despachos, c.primerDespacho}) s.U16(v);
+  return r;
+}
+
+SeccionCruda SeccionDespachos(const std::vector<Despacho>& despachos) {
+  SeccionCruda r{static_cast<std::uint32_t>(despachos.size()), {}};
+  Salida s(r.bytes);
+  for (const Despacho& d : despachos)
+    for (std::uint16_t v : {d.bajo, d.alto, d.siguienteAnimacion, d.siguienteCuadro}) s.U16(v);
+  return r;
+}
+
+SeccionCruda SeccionPalabras(const std::vector<std::uint16_t>& palabras) {
+  SeccionCruda r{static_cast<std::uint32_t>(palabras.size()), {}};
+  Salida s(r.bytes);
+  for (std::uint16_t v : palabras) s.U16(v);
+  return r;
+}
+
+std::vector<std::uint16_t> Clave(const std::array<std::int16_t, 6>& caja,
+                                 const std::array<std::int16_t, 3>& desplazamiento,
+                                 const std::vector<std::vector<std::uint16_t>>& angulos) {
+  std::vector<std::uint16_t> w;
+  for (std::int16_t v : caja) w.push_back(static_cast<std::uint16_t>(v));
+  for (std::int16_t v : desplazamiento) w.push_back(static_cast<std::uint16_t>(v));
+  for (const auto& a : angulos) w.insert(w.end(), a.begin(), a.end());
+  return w;
+}
+
+std::vector<std::uint16_t> AngulosTresEjes(std::uint16_t x, std::uint16_t y, std::uint16_t z) {
+  const std::uint32_t v = (std::uint32_t{x} & 0x3FF) << 20 | (std::uint32_t{y} & 0x3FF) << 10 |
+                          (std::uint32_t{z} & 0x3FF);
+  return {static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v & 0xFFFF)};
+}
+
+std::vector<std::uint16_t> AnguloUnEje(int eje, std::uint16_t angulo) {
+  return {static_cast<std::uint16_t>((eje + 1) << 14 | (angulo & 0x0FFF))};
+}
+
 SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos) {
   SeccionCruda r{static_cast<std::uint32_t>(estaticos.size()), {}};
   Salida s(r.bytes);
@@ -499,14 +559,40 @@ Nivel NivelPequeno() {
          0});
   n.meshes.push_back(piramide);
 
-  n.animaciones.cantidad = 2;
-  n.cambiosEstado.cantidad = 1;
-  n.despachos.cantidad = 1;
-  n.comandosAnimacion.cantidad = 3;
+  // LARA's two animations: game frames 0-1 (two keys of 12 words: piece 0
+  // turned about y alone, piece 1 on three axes), with one state change, one
+  // dispatch and a sound command; then frame 2 alone, at the second key (a
+  // frame size of 0).
+  n.animaciones = SeccionAnimaciones({{.cuadro = 0,
+                                       .ritmo = 1,
+                                       .tamano = 12,
+                                       .estado = 2,
+                                       .primerCuadro = 0,
+                                       .ultimoCuadro = 1,
+                                       .siguienteAnimacion = 1,
+                                       .siguienteCuadro = 2,
+                                       .cambios = 1,
+                                       .comandos = 1},
+                                      {.cuadro = 24,
+                                       .ritmo = 2,
+                                       .tamano = 0,
+                                       .estado = 3,
+                                       .primerCuadro = 2,
+                                       .ultimoCuadro = 2,
+                                       .siguienteAnimacion = 0,
+                                       .siguienteCuadro = 0}});
+  n.cambiosEstado = SeccionCambiosEstado({{.estado = 3, .despachos = 1, .primerDespacho = 0}});
+  n.despachos = SeccionDespachos({{0, 1, 1, 2}});
+  n.comandosAnimacion = SeccionPalabras({5, 1, 42});
   // LARA made of the first two meshes, the second 128 units below the
   // first; a static using the pyramid.
   n.arbolesMesh = SeccionArboles({{0, 0, 128, 0}});
-  n.cuadros.cantidad = 6;
+  std::vector<std::uint16_t> cuadros = Clave({-256, 256, -256, 384, -256, 256}, {0, -10, 0},
+                                             {AnguloUnEje(1, 1024), AngulosTresEjes(0, 0, 0)});
+  const auto segunda = Clave({-256, 256, -256, 384, -256, 256}, {0, -20, 0},
+                             {AnguloUnEje(1, 2048), AngulosTresEjes(256, 0, 0)});
+  cuadros.insert(cuadros.end(), segunda.begin(), segunda.end());
+  n.cuadros = SeccionPalabras(cuadros);
   n.movibles = SeccionMovibles({{.id = 0, .meshes = 2}});
   n.meshesEstaticos = SeccionEstaticos({{.id = 10, .puntero = 2}});
   n.texturasSprite.cantidad = 1;
