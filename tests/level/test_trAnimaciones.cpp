@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -438,6 +441,205 @@ TEST_P(AnimacionesHostiles, SeReportanYNoSeSiguen) {
 INSTANTIATE_TEST_SUITE_P(Casos, AnimacionesHostiles,
                          testing::Range<std::size_t>(0, CasosHostiles().size()), [](const auto& i) {
                            return std::string(CasosHostiles()[i.param].nombre);
+                         });
+
+// The shared real levels, against a reading done here from the raw records
+// byte by byte, and the keys' stored boxes against the vertices posed by
+// an assembly of the tree written here.
+class AnimacionesReales : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string ruta = RutaNivelReal(GetParam());
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "no está " << ruta;
+    ASSERT_EQ(LeerNivel(ruta.c_str(), &nivel), 1);
+    Lista_Mesh* l = nullptr;
+    ASSERT_EQ(LeerMeshes(nivel.palabrasMesh.data(), 2 * nivel.cantidadPalabrasMesh, &l), 1);
+    lista.reset(l);
+    objetos = LeerObjetos(nivel, lista.get());
+  }
+
+  static std::uint32_t U16(const std::uint8_t* b) { return b[0] | b[1] << 8; }
+  static std::int32_t I16(const std::uint8_t* b) { return static_cast<std::int16_t>(U16(b)); }
+  static std::uint32_t U32(const std::uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
+
+  trNivel nivel;
+  std::unique_ptr<Lista_Mesh> lista;
+  trObjetosNivel objetos;
+};
+
+TEST_P(AnimacionesReales, CamposComoLosLeeOtraCuenta) {
+  EXPECT_TRUE(objetos.problemas.empty())
+      << (objetos.problemas.empty() ? "" : objetos.problemas.front().Texto());
+  // Runs from each moveable's index to the next one's (skipping 0xFFFF).
+  std::vector<std::pair<std::size_t, std::uint32_t>> inicios;
+  for (std::size_t i = 0; i < nivel.movibles.size(); ++i)
+    if (U16(nivel.movibles[i].bytes + 16) != 0xFFFF)
+      inicios.push_back({i, U16(nivel.movibles[i].bytes + 16)});
+  std::size_t leidas = 0;
+  std::size_t claveDeMas = 0;
+  for (std::size_t j = 0; j < inicios.size(); ++j) {
+    const auto& [i, primera] = inicios[j];
+    const std::uint32_t fin =
+        j + 1 < inicios.size() ? inicios[j + 1].second : nivel.cantidadAnimaciones;
+    const trObjetoMovible& m = objetos.movibles[i];
+    ASSERT_EQ(m.animaciones.size(), fin - primera) << i;
+    for (std::uint32_t k = primera; k < fin; ++k) {
+      const std::uint8_t* b = nivel.animaciones[k].bytes;
+      const trAnimacionMovible& a = m.animaciones[k - primera];
+      const std::string caso = std::string(GetParam()) + " animación " + std::to_string(k);
+      EXPECT_EQ(a.indice, k) << caso;
+      EXPECT_EQ(a.desplazamientoCuadro, U32(b)) << caso;
+      EXPECT_EQ(a.ritmo, b[4]) << caso;
+      EXPECT_EQ(a.tamanoCuadro, b[5]) << caso;
+      EXPECT_EQ(a.estado, U16(b + 6)) << caso;
+      EXPECT_EQ(a.velocidad, static_cast<std::int32_t>(U32(b + 8))) << caso;
+      EXPECT_EQ(a.aceleracion, static_cast<std::int32_t>(U32(b + 12))) << caso;
+      EXPECT_EQ(a.primerCuadro, U16(b + 24)) << caso;
+      EXPECT_EQ(a.ultimoCuadro, U16(b + 26)) << caso;
+      EXPECT_EQ(a.siguienteAnimacion, U16(b + 28)) << caso;
+      EXPECT_EQ(a.siguienteCuadro, U16(b + 30)) << caso;
+      const std::uint32_t ultimo = U16(b + 26), primero = U16(b + 24);
+      const std::uint32_t n = ultimo == 0xFFFF || ultimo < primero ? 1 : ultimo - primero + 1;
+      const std::uint32_t ritmo = std::max<std::uint32_t>(b[4], 1);
+      const std::uint32_t claves = (n - 1 + ritmo - 1) / ritmo + 1;
+      EXPECT_EQ(a.cuadros, n) << caso;
+      EXPECT_EQ(a.claves.size(), claves) << caso;
+      // The words stored before the next animation's hold the keys read,
+      // or (a few animations of a later tool's level) one more.
+      if (k + 1 < nivel.cantidadAnimaciones && b[5] != 0) {
+        const std::uint32_t guardadas = (U32(nivel.animaciones[k + 1].bytes) - U32(b)) / 2 / b[5];
+        EXPECT_TRUE(guardadas == claves || guardadas == claves + 1) << caso;
+        claveDeMas += guardadas == claves + 1;
+      }
+      // State changes and their dispatches.
+      ASSERT_EQ(a.cambiosEstado.size(), U16(b + 32)) << caso;
+      for (std::uint32_t c = 0; c < U16(b + 32); ++c) {
+        const std::uint8_t* e = nivel.cambiosEstado[U16(b + 34) + c].bytes;
+        const trCambioDeEstado& cambio = a.cambiosEstado[c];
+        EXPECT_EQ(cambio.estado, U16(e)) << caso;
+        ASSERT_EQ(cambio.despachos.size(), U16(e + 2)) << caso;
+        for (std::uint32_t d = 0; d < U16(e + 2); ++d) {
+          const std::uint8_t* f = nivel.despachos[U16(e + 4) + d].bytes;
+          const trDespacho& x = cambio.despachos[d];
+          EXPECT_EQ(x.bajo, U16(f)) << caso;
+          EXPECT_EQ(x.alto, U16(f + 2)) << caso;
+          EXPECT_EQ(x.siguienteAnimacion, U16(f + 4)) << caso;
+          EXPECT_EQ(x.siguienteCuadro, U16(f + 6)) << caso;
+        }
+      }
+      // Commands: type, then 3, 2, 0, 0, 2, 2 arguments for types 1 to 6.
+      ASSERT_EQ(a.comandos.size(), U16(b + 36)) << caso;
+      std::size_t p = U16(b + 38);
+      for (const trComandoAnimacion& c : a.comandos) {
+        const std::int16_t tipo = static_cast<std::int16_t>(nivel.comandosAnimacion.at(p++));
+        EXPECT_EQ(c.tipo, tipo) << caso;
+        ASSERT_TRUE(tipo >= 1 && tipo <= 6) << caso;
+        const int argumentos[] = {3, 2, 0, 0, 2, 2};
+        ASSERT_EQ(c.argumentos.size(), static_cast<std::size_t>(argumentos[tipo - 1])) << caso;
+        for (std::int16_t v : c.argumentos)
+          EXPECT_EQ(v, static_cast<std::int16_t>(nivel.comandosAnimacion.at(p++))) << caso;
+      }
+    }
+    leidas += fin - primera;
+  }
+  EXPECT_EQ(leidas, nivel.cantidadAnimaciones);
+  std::printf("%s: %zu animaciones, %zu con una clave de más guardada\n", GetParam(), leidas,
+              claveDeMas);
+}
+
+// A point turned by a unit quaternion.
+std::array<double, 3> Girar(const trCuaternion& q, const std::array<double, 3>& v) {
+  // v + 2w (u x v) + 2 u x (u x v), u the vector part.
+  const std::array<double, 3> u = {q[0], q[1], q[2]};
+  auto cruz = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto t = cruz(u, v);
+  const auto t2 = cruz(u, t);
+  return {v[0] + 2 * q[3] * t[0] + 2 * t2[0], v[1] + 2 * q[3] * t[1] + 2 * t2[1],
+          v[2] + 2 * q[3] * t[2] + 2 * t2[2]};
+}
+
+trCuaternion Componer(const trCuaternion& a, const trCuaternion& b) {
+  return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+          a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+          a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+          a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+// LARA and the slots that animate on her skeleton (weapon animations 1-7,
+// LARA_SKIN and its joints, the scream, the lasers, the holsters up to 16):
+// their keys' boxes are her whole body's, not those of their own pieces
+// (most are placeholder meshes). With them test1.tr4 has 29 % of its keys
+// within 8 units; without them, 90 %.
+constexpr std::uint32_t kUltimaDeLara = 16;
+
+// Every key of every moveable but LARA's family above: the box of the posed
+// vertices within 8 units of the stored one, for 90 % of test1.tr4's keys.
+// title-ng.tr4 has about two thirds (printed): its ANIMATING2's boxes sit
+// 10 units off its vertices along z, its doors' boxes are not their mesh's.
+TEST_P(AnimacionesReales, CajasDeLasClavesConLosVerticesPosados) {
+  std::size_t claves = 0, dentro = 0;
+  for (const trObjetoMovible& m : objetos.movibles) {
+    if (m.id <= kUltimaDeLara || m.cantidadMeshes == 0 || !m.arbolEntero) continue;
+    for (const trAnimacionMovible& a : m.animaciones)
+      for (std::size_t k = 0; k < a.claves.size(); ++k) {
+        const trPose pose = PoseDeClave(a, k, m.cantidadMeshes);
+        // World turn and position per piece: the parent is the previous
+        // piece or the one popped; push keeps the parent.
+        std::vector<trCuaternion> giro(m.cantidadMeshes);
+        std::vector<std::array<double, 3>> lugar(m.cantidadMeshes);
+        std::vector<std::size_t> pila;
+        std::size_t padre = 0;
+        double caja[6] = {1e9, -1e9, 1e9, -1e9, 1e9, -1e9};
+        for (std::size_t p = 0; p < m.cantidadMeshes; ++p) {
+          if (p == 0) {
+            giro[0] = pose.rotaciones[0];
+            lugar[0] = pose.desplazamiento;
+          } else {
+            const trNodoArbol& n = m.nodos[p - 1];
+            if ((n.banderas & 1) && !pila.empty()) {
+              padre = pila.back();
+              pila.pop_back();
+            }
+            if (n.banderas & 2) pila.push_back(padre);
+            const auto d = Girar(giro[padre], {double(n.dx), double(n.dy), double(n.dz)});
+            for (int c = 0; c < 3; ++c) lugar[p][c] = lugar[padre][c] + d[c];
+            giro[p] = Componer(giro[padre], pose.rotaciones[p]);
+            padre = p;
+          }
+          trMesh* mesh = nullptr;
+          if (m.meshes[p] < 0 || !lista->ObtenerMesh(m.meshes[p], &mesh)) continue;
+          for (const trVertice& v : mesh->vertices) {
+            const auto w = Girar(giro[p], {double(v.x), double(v.y), double(v.z)});
+            for (int c = 0; c < 3; ++c) {
+              caja[2 * c] = std::min(caja[2 * c], lugar[p][c] + w[c]);
+              caja[2 * c + 1] = std::max(caja[2 * c + 1], lugar[p][c] + w[c]);
+            }
+          }
+        }
+        ++claves;
+        bool bien = true;
+        for (int c = 0; c < 6; ++c) bien = bien && std::abs(caja[c] - a.claves[k].caja[c]) <= 8;
+        dentro += bien;
+      }
+  }
+  ASSERT_GT(claves, 0u);
+  const double parte = static_cast<double>(dentro) / claves;
+  std::printf("%s: %zu de %zu claves (%.1f %%) con la caja a 8 unidades o menos\n", GetParam(),
+              dentro, claves, 100 * parte);
+  if (std::string(GetParam()) == "test1.tr4") {
+    EXPECT_GE(parte, 0.9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Niveles, AnimacionesReales, testing::Values("test1.tr4", "title-ng.tr4"),
+                         [](const auto& i) {
+                           std::string nombre = i.param;
+                           nombre = nombre.substr(0, nombre.find('.'));
+                           std::replace(nombre.begin(), nombre.end(), '-', '_');
+                           return nombre;
                          });
 
 }  // namespace
