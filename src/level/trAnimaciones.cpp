@@ -220,6 +220,7 @@ void LeerAnimaciones(const trSeccionesNivel& s, trObjetosNivel* objetos) {
 
   const std::size_t total = s.animaciones.size();
   std::uint64_t usados = 0;
+  bool agotado = false;
   for (std::size_t j = 0; j < conAnimacion.size(); ++j) {
     const auto objeto = static_cast<std::int32_t>(conAnimacion[j]);
     trObjetoMovible& m = objetos->movibles[conAnimacion[j]];
@@ -248,8 +249,15 @@ void LeerAnimaciones(const trSeccionesNivel& s, trObjetosNivel* objetos) {
           DecodificarAnimacion(s.animaciones[indice], static_cast<std::uint32_t>(indice));
       base.animacion = static_cast<std::int64_t>(indice);
       LectorAnimacion lector(s, base, objetos->problemas);
-      const std::uint64_t coste = lector.Coste(a, m.cantidadMeshes);
-      if (usados + coste > kMaximoDatosAnimacion) {
+      // Once one animation passes the bound, the later ones are not
+      // weighed either: weighing walks state changes, and a hostile level
+      // could make every animation name the same 65535.
+      std::uint64_t coste = 0;
+      if (!agotado) {
+        coste = lector.Coste(a, m.cantidadMeshes);
+        agotado = usados + coste > kMaximoDatosAnimacion;
+      }
+      if (agotado) {
         trProblemaObjeto p = base;
         p.tipo = trProblemaObjeto::Tipo::AnimacionesDeMas;
         p.valor = static_cast<std::uint32_t>(indice);

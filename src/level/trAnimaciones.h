@@ -142,6 +142,7 @@ constexpr std::uint64_t kMaximoDatosAnimacion = 1u << 22;
 // changes, dispatches or commands past their sections, an unknown command
 // type (the commands stop there), an odd frame offset or a key past the
 // frame words (the animation ends before it), an animation past
-// kMaximoDatosAnimacion (kept with its stored fields, nothing decoded).
+// kMaximoDatosAnimacion (kept with its stored fields, nothing decoded; so
+// are all the animations after it, each reported).
 // Reads only inside the vectors of `secciones`. LeerObjetos calls it.
 void LeerAnimaciones(const trSeccionesNivel& secciones, trObjetosNivel* objetos);
