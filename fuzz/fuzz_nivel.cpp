@@ -1,10 +1,10 @@
 // libFuzzer target for the level reader. Each input is tried three ways, so
 // the parsers behind the zlib chunks are reached even though random bytes
 // seldom make a valid stream:
-//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes and
-//     LeerObjetos on the result, every moveable posed at the first and last
-//     game frame of each of its animations, and the export of every mesh
-//     and object into .glb and .obj bytes);
+//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes, LeerObjetos
+//     and LeerSalas on the result, every moveable posed at the first and
+//     last game frame of each of its animations, and the export of every
+//     mesh and object into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
 
@@ -18,6 +18,7 @@
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 #include "level/trPose.h"
+#include "level/trSalas.h"
 
 namespace {
 
@@ -26,31 +27,41 @@ namespace {
 void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nivel = nullptr) {
   Lista_Mesh* lista = nullptr;
   LeerMeshes(datos, static_cast<std::uint32_t>(longitud), &lista);
-  // Touch every record so a bad one shows under ASan. Unsigned, so the sum
-  // wraps instead of overflowing on hostile values.
+  // Touch every record so a bad one shows under ASan. The sum wraps: hostile
+  // counts and offsets may add up past any signed type.
   volatile std::uint32_t suma = 0;
-  auto sumar = [&](auto v) { suma = suma + static_cast<std::uint32_t>(v); };
   for (int i = 0; lista != nullptr && i < lista->Cantidad(); ++i) {
     trMesh* m = nullptr;
     lista->ObtenerMesh(i, &m);
-    sumar(m->cantidadVertices);
-    sumar(m->vertices.size());
+    suma = suma + static_cast<std::uint32_t>(m->cantidadVertices) +
+           static_cast<std::uint32_t>(m->vertices.size());
   }
   if (nivel != nullptr) {
     const trObjetosNivel objetos = LeerObjetos(*nivel, lista);
-    for (const auto& usos : objetos.usos) sumar(TextoUsos(usos).size());
+    for (const auto& usos : objetos.usos)
+      suma = suma + static_cast<std::uint32_t>(TextoUsos(usos).size());
     for (const trObjetoMovible& m : objetos.movibles) {
-      for (const trNodoArbol& n : m.nodos) sumar(n.dx);
+      for (const trNodoArbol& n : m.nodos) suma = suma + static_cast<std::uint32_t>(n.dx);
       for (std::size_t k = 0; k < m.animaciones.size(); ++k) {
         const std::uint32_t cuadros = m.animaciones[k].cuadros;
         trPose pose;
         for (std::uint32_t f : {0u, cuadros == 0 ? 0u : cuadros - 1})
           if (PosarMovible(m, k, f, &pose))
-            sumar(pose.rotaciones.size() +
-                  (pose.rotaciones.empty() ? 0 : pose.rotaciones[0][3] > 0));
+            suma = suma + static_cast<std::uint32_t>(pose.rotaciones.size()) +
+                   (pose.rotaciones.empty() || pose.rotaciones[0][3] > 0 ? 1u : 0u);
       }
     }
-    for (const trProblemaObjeto& p : objetos.problemas) sumar(p.Texto().size());
+    for (const trProblemaObjeto& p : objetos.problemas)
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
+    const trSalasNivel salas = LeerSalas(*nivel, objetos);
+    for (const trSalaNivel& s : salas.salas)
+      for (const trCaraSala& c : s.caras)
+        for (int k = 0; k < c.esquinas; ++k)
+          suma = suma + s.vertices[c.vertices[static_cast<std::size_t>(k)]].color;
+    for (const trItemNivel& i : salas.items)
+      suma = suma + objetos.movibles[static_cast<std::size_t>(i.movible)].cantidadMeshes;
+    for (const trProblemaSala& p : salas.problemas)
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
   }
   delete lista;
 }
