@@ -151,12 +151,18 @@ class LectorAnimacion {
       return;
     }
     const std::uint32_t esperadas = ClavesEsperadas(a);
-    a.claves.reserve(esperadas);
-    a.angulos.reserve(std::size_t{esperadas} * piezas);
+    // Room for the keys the frame words can hold from the offset on (all of
+    // them at frame size 0), not for what a hostile count claims.
+    const std::uint64_t inicio = a.desplazamientoCuadro / 2;
+    const std::uint64_t caben = inicio >= s.cuadros.size() ? 0
+                                : a.tamanoCuadro == 0
+                                    ? esperadas
+                                    : (s.cuadros.size() - inicio) / a.tamanoCuadro + 1;
+    const auto reservadas = static_cast<std::size_t>(std::min<std::uint64_t>(esperadas, caben));
+    a.claves.reserve(reservadas);
+    a.angulos.reserve(reservadas * piezas);
     for (std::uint32_t k = 0; k < esperadas; ++k) {
-      const std::uint64_t inicio =
-          std::uint64_t{a.desplazamientoCuadro} / 2 + std::uint64_t{k} * a.tamanoCuadro;
-      if (!Clave(inicio, piezas, a)) {
+      if (!Clave(inicio + std::uint64_t{k} * a.tamanoCuadro, piezas, a)) {
         Reportar(trProblemaObjeto::Tipo::ClavesFueraDeRango, k);
         break;
       }
