@@ -664,6 +664,93 @@ Nivel NivelPequeno() {
   return n;
 }
 
+namespace {
+
+// 120 moveables over the meshes (the first of 15 pieces and 400
+// animations, as LARA; the rest of 1 to 15 pieces and 1 to 18 animations),
+// each animation 1 to 40 game frames at a rate of 1 to 5, keys with one- and
+// three-axis angle sets, a few state changes, dispatches and sound
+// commands: about 1500 animations over some 350,000 frame words, between
+// the two real levels at hand.
+template <class Entre>
+void ObjetosRealistas(Nivel& n, Entre& entre) {
+  const int meshes = static_cast<int>(n.meshes.size());
+  std::vector<Movible> movibles;
+  std::vector<NodoArbol> nodos;
+  std::vector<Animacion> animaciones;
+  std::vector<CambioEstado> cambios;
+  std::vector<Despacho> despachos;
+  std::vector<std::uint16_t> comandos, cuadros;
+  std::uint16_t cuadro = 0;  // the level's game frame numbering
+  for (int i = 0; i < 120; ++i) {
+    const int piezas = i == 0 ? 15 : entre(1, 15);
+    Movible m{.id = static_cast<std::uint32_t>(i),
+              .meshes = static_cast<std::uint16_t>(piezas),
+              .primerPuntero = static_cast<std::uint16_t>(entre(0, meshes - piezas)),
+              .arbol = static_cast<std::uint32_t>(4 * nodos.size()),
+              .cuadro = static_cast<std::uint32_t>(2 * cuadros.size()),
+              .animacion = static_cast<std::uint16_t>(animaciones.size())};
+    movibles.push_back(m);
+    for (int k = 1; k < piezas; ++k)
+      nodos.push_back({entre(0, 3), entre(-200, 200), entre(-300, 0), entre(-200, 200)});
+    const int cuantas = i == 0 ? 400 : entre(1, 18);
+    for (int a = 0; a < cuantas; ++a) {
+      const int n1 = entre(1, 40);
+      const int ritmo = entre(1, 5);
+      const int claves = (n1 - 1 + ritmo - 1) / ritmo + 1;
+      const auto tamano = static_cast<std::uint8_t>(std::min(9 + 2 * piezas, 255));
+      Animacion r{.cuadro = static_cast<std::uint32_t>(2 * cuadros.size()),
+                  .ritmo = static_cast<std::uint8_t>(ritmo),
+                  .tamano = tamano,
+                  .estado = static_cast<std::uint16_t>(entre(0, 100)),
+                  .velocidad = entre(0, 40) << 16,
+                  .primerCuadro = cuadro,
+                  .ultimoCuadro = static_cast<std::uint16_t>(cuadro + n1 - 1),
+                  .siguienteAnimacion = static_cast<std::uint16_t>(m.animacion + entre(0, a)),
+                  .primerCambio = static_cast<std::uint16_t>(cambios.size()),
+                  .primerComando = static_cast<std::uint16_t>(comandos.size())};
+      r.cambios = static_cast<std::uint16_t>(entre(0, 3));
+      for (int c = 0; c < r.cambios; ++c) {
+        const int d = entre(1, 3);
+        cambios.push_back({static_cast<std::uint16_t>(entre(0, 100)), static_cast<std::uint16_t>(d),
+                           static_cast<std::uint16_t>(despachos.size())});
+        for (int k = 0; k < d; ++k)
+          despachos.push_back(
+              {cuadro, static_cast<std::uint16_t>(cuadro + n1 - 1), r.siguienteAnimacion, 0});
+      }
+      r.comandos = static_cast<std::uint16_t>(entre(0, 2));
+      for (int c = 0; c < r.comandos; ++c)
+        comandos.insert(comandos.end(), {5, static_cast<std::uint16_t>(cuadro + entre(0, n1 - 1)),
+                                         static_cast<std::uint16_t>(entre(0, 370))});
+      for (int k = 0; k < claves; ++k) {
+        std::vector<std::vector<std::uint16_t>> angulos;
+        for (int p = 0; p < piezas; ++p)
+          angulos.push_back(
+              entre(0, 3) == 0
+                  ? AnguloUnEje(entre(0, 2), static_cast<std::uint16_t>(entre(0, 4095)))
+                  : AngulosTresEjes(static_cast<std::uint16_t>(entre(0, 1023)),
+                                    static_cast<std::uint16_t>(entre(0, 1023)),
+                                    static_cast<std::uint16_t>(entre(0, 1023))));
+        auto w = Clave({-100, 100, -700, 0, -100, 100},
+                       {0, static_cast<std::int16_t>(-entre(0, 800)), 0}, angulos);
+        w.resize(tamano, 0);
+        cuadros.insert(cuadros.end(), w.begin(), w.end());
+      }
+      cuadro = static_cast<std::uint16_t>(cuadro + n1);
+      animaciones.push_back(r);
+    }
+  }
+  n.movibles = SeccionMovibles(movibles);
+  n.arbolesMesh = SeccionArboles(nodos);
+  n.animaciones = SeccionAnimaciones(animaciones);
+  n.cambiosEstado = SeccionCambiosEstado(cambios);
+  n.despachos = SeccionDespachos(despachos);
+  n.comandosAnimacion = SeccionPalabras(comandos);
+  n.cuadros = SeccionPalabras(cuadros);
+}
+
+}  // namespace
+
 Nivel NivelRealista(std::uint32_t semilla) {
   std::mt19937 azar(semilla);
   auto entre = [&](int a, int b) { return a + static_cast<int>(azar() % (b - a + 1)); };
@@ -738,13 +825,7 @@ Nivel NivelRealista(std::uint32_t semilla) {
           {{indice(), indice(), indice()}, static_cast<std::uint16_t>(entre(0, 1499)), 0});
     n.meshes.push_back(std::move(m));
   }
-  n.animaciones.cantidad = 1500;
-  n.cambiosEstado.cantidad = 800;
-  n.despachos.cantidad = 900;
-  n.comandosAnimacion.cantidad = 3000;
-  n.arbolesMesh.cantidad = 1600;
-  n.cuadros.cantidad = 90000;
-  n.movibles.cantidad = 120;
+  ObjetosRealistas(n, entre);
   n.meshesEstaticos.cantidad = 60;
   n.texturasSprite.cantidad = 80;
   n.secuenciasSprite.cantidad = 10;
