@@ -107,7 +107,7 @@ HRESULT TexturaGL::UnlockRect(UINT nivel) {
 
 // ------------------------------------------------------------ vertex buffers
 VertexBufferGL::VertexBufferGL(std::shared_ptr<ContextoGL> contexto, UINT longitud)
-    : contexto_(std::move(contexto)), copia_(longitud, 0) {}
+    : contexto_(std::move(contexto)), longitud_(longitud) {}
 
 VertexBufferGL* VertexBufferGL::Crear(std::shared_ptr<ContextoGL> contexto, UINT longitud) {
   auto* vb = new VertexBufferGL(std::move(contexto), longitud);
@@ -116,7 +116,8 @@ VertexBufferGL* VertexBufferGL::Crear(std::shared_ptr<ContextoGL> contexto, UINT
   glGenBuffers(1, &vb->nombre_);
   glGenBuffers(1, &vb->capas_.nombre_);
   glBindBuffer(GL_ARRAY_BUFFER, vb->nombre_);
-  glBufferData(GL_ARRAY_BUFFER, longitud, vb->copia_.data(), GL_STATIC_DRAW);
+  const std::vector<BYTE> ceros(longitud, 0);
+  glBufferData(GL_ARRAY_BUFFER, longitud, ceros.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (glGetError() != GL_NO_ERROR) {
     vb->Release();
@@ -144,6 +145,14 @@ HRESULT VertexBufferGL::Lock(UINT desplazamiento, UINT tamano, BYTE** datos, DWO
     tamano = Longitud();
   }
   if (std::uint64_t{desplazamiento} + tamano > Longitud()) return D3DERR_INVALIDCALL;
+  if (copia_.empty() && Longitud() > 0) {
+    // The bytes GL holds alone come back for the lock.
+    if (!contexto_->Vivo() || !contexto_->Activar()) return D3DERR_DEVICELOST;
+    copia_.resize(Longitud());
+    glBindBuffer(GL_ARRAY_BUFFER, nombre_);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, Longitud(), copia_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
   if ((flags & D3DLOCK_READONLY) == 0) {
     if (sucioDesde_ == sucioHasta_) {
       sucioDesde_ = desplazamiento;
@@ -160,14 +169,18 @@ HRESULT VertexBufferGL::Lock(UINT desplazamiento, UINT tamano, BYTE** datos, DWO
 
 HRESULT VertexBufferGL::Unlock() {
   if (bloqueos_ == 0) return D3DERR_INVALIDCALL;
-  if (--bloqueos_ > 0 || sucioDesde_ == sucioHasta_) return D3D_OK;
-  const UINT desde = sucioDesde_, hasta = sucioHasta_;
-  sucioDesde_ = sucioHasta_ = 0;
-  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
-  contexto_->PrepararCambio();
-  glBindBuffer(GL_ARRAY_BUFFER, nombre_);
-  glBufferSubData(GL_ARRAY_BUFFER, desde, hasta - desde, copia_.data() + desde);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (--bloqueos_ > 0) return D3D_OK;
+  if (sucioDesde_ != sucioHasta_) {
+    const UINT desde = sucioDesde_, hasta = sucioHasta_;
+    // Kept until GL has the changes.
+    if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+    sucioDesde_ = sucioHasta_ = 0;
+    contexto_->PrepararCambio();
+    glBindBuffer(GL_ARRAY_BUFFER, nombre_);
+    glBufferSubData(GL_ARRAY_BUFFER, desde, hasta - desde, copia_.data() + desde);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  std::vector<BYTE>().swap(copia_);
   return D3D_OK;
 }
 

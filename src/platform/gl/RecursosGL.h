@@ -1,8 +1,8 @@
 // Textures and vertex buffers of the GL implementation. Lock hands out a
 // copy of the bytes in memory and Unlock sends what changed to GL, so
-// Direct3D's lock model costs one upload per unlock. A vertex buffer keeps
-// its copy; a texture level's copy goes once GL holds its texels, and the
-// next lock reads them back (pages are written once and never read).
+// Direct3D's lock model costs one upload per unlock. The copy goes once GL
+// holds the bytes, and the next lock reads them back: pages and meshes are
+// written once and never read.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -104,7 +104,7 @@ class VertexBufferGL final : public ObjetoCOM<IDirect3DVertexBuffer8> {
   HRESULT Unlock() override;
 
   GLuint Nombre() const { return nombre_; }
-  UINT Longitud() const { return static_cast<UINT>(copia_.size()); }
+  UINT Longitud() const { return longitud_; }
   const ContextoGL* Contexto() const { return contexto_.get(); }
   CapasVertices& Capas() { return capas_; }
 
@@ -113,6 +113,9 @@ class VertexBufferGL final : public ObjetoCOM<IDirect3DVertexBuffer8> {
   ~VertexBufferGL() override;
 
   std::shared_ptr<ContextoGL> contexto_;
+  UINT longitud_ = 0;
+  // Made on the first of nested locks (read back from GL); released on the
+  // last unlock once GL holds the bytes.
   std::vector<BYTE> copia_;
   GLuint nombre_ = 0;
   CapasVertices capas_;
