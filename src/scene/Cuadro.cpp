@@ -26,6 +26,7 @@ void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh) {
 
 void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
                    std::int32_t modo) {
+  dispositivo.PonerColorFondo(vista.fondo.r, vista.fondo.g, vista.fondo.b);
   dispositivo.Limpiar(true);
   if (vista.buffer != nullptr && mesh != nullptr) {
     dxBufferTextura& b = *vista.buffer;
