@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 class dxDevice8;
 class dxBufferTextura;
@@ -61,3 +62,10 @@ void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh);
 // the record whose buffer is `vista.buffer`.
 void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
                    std::int32_t modo = 0);
+
+// The same frame, read back before it is presented: `*rgba` gets its
+// ancho x alto RGBA pixels, top row first (dxDevice8::LeerImagen). The frame
+// is presented either way; false when it could not be read.
+bool CapturarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
+                    std::int32_t* ancho, std::int32_t* alto, std::vector<std::uint8_t>* rgba,
+                    std::int32_t modo = 0);

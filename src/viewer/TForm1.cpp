@@ -444,11 +444,7 @@ void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std:
   SaveDialog1->FileName = QString::fromStdString(nombre);
   if (!dialogos->Guardar(*SaveDialog1)) return;
   std::string motivo;
-  const bool bien = guardar(QFile::encodeName(SaveDialog1->FileName).toStdString(), &motivo);
-  // A picture is drawn on a context of its own; the viewport's is made
-  // current again before its next frame.
-  ventanaPanel->SoltarContexto();
-  if (!bien)
+  if (!guardar(QFile::encodeName(SaveDialog1->FileName).toStdString(), &motivo))
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se pudo guardar %1: %2")
                                  .arg(SaveDialog1->FileName, QString::fromStdString(motivo)),

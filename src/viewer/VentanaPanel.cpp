@@ -72,10 +72,6 @@ unsigned VentanaPanel::FramebufferDestino() {
   return contexto != nullptr ? contexto->defaultFramebufferObject() : 0;
 }
 
-void VentanaPanel::SoltarContexto() {
-  if (contexto != nullptr) contexto->doneCurrent();
-}
-
 void VentanaPanel::exposeEvent(QExposeEvent*) {
   if (isExposed() && AlExponer) AlExponer();
 }

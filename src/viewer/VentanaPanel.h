@@ -34,9 +34,6 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   void Presentar() override;
   void TamanoCliente(int* ancho, int* alto) override;
   unsigned FramebufferDestino() override;
-  // Another GL context was made current behind Qt's back (an offscreen
-  // picture): forget that ours is current, so the next HacerActual makes it so.
-  void SoltarContexto();
 
   std::function<void(QMouseEvent*)> AlMoverRaton;
   std::function<void(QMouseEvent*)> AlSoltarRaton;

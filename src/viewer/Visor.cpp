@@ -8,10 +8,10 @@
 #include "export/ObjetosExportados.h"
 #include "level/trMesh.h"
 #include "level/trRechazo.h"
+#include "platform/gl/ImagenPNG.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/Encuadre.h"
-#include "scene/VisorSinPantalla.h"
 #include "viewer/MouseD3D.h"
 
 dxMain contextoD3D;
@@ -163,28 +163,20 @@ bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
 }
 
 bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
-  if (texturasNivel == nullptr || nivelAbierto.archivo.empty()) {
+  if (dispositivoD3D == nullptr || texturasNivel == nullptr) {
     *motivo = "no hay ningún nivel dibujado";
     return false;
   }
-  // The viewer's own frame code on an offscreen window: what
-  // `varidazir-cli render` draws for the same level, mesh and view.
-  std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
-  if (!visor) return false;
-  trRechazo rechazo;
-  if (!visor->Abrir(nivelAbierto.archivo.c_str(), !texturasNivel->Es32Bits(), &rechazo,
-                    nivelAbierto.Materiales())) {
-    *motivo = TextoRechazo(rechazo);
+  // The viewport's own frame, drawn by its device and read back from its
+  // back buffer: the frame `varidazir-cli render` draws for the same level,
+  // mesh and view, with no second context.
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!nivelAbierto.Capturar(*dispositivoD3D, &ancho, &alto, &rgba)) {
+    *motivo = "no se pudo leer la imagen del visor";
     return false;
   }
-  NivelAbierto& copia = visor->nivel;
-  if (meshActual != nullptr) copia.ElegirMesh(nivelAbierto.indice, &visor->Dispositivo());
-  dxBufferTextura* buffer = copia.vista.buffer;
-  copia.vista = VistaActual;
-  copia.vista.buffer = buffer;
-  copia.Dibujar(visor->Dispositivo());
-  return visor->Ventana().GuardarPNG(ruta, motivo);
+  return EscribirPNG(ruta, ancho, alto, rgba.data(), motivo);
 }
 
 std::string NombreMeshElegido(const char* extension) {

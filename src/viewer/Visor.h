@@ -93,7 +93,8 @@ std::vector<std::string> LineasInformacion();
 //   ExportarObjetoElegido: the first object that uses the selected mesh (the
 //     one the information line names), as a node tree at rest.
 //   GuardarImagenVista: the frame the viewport shows (the same level, mesh,
-//     view, page depth and materials), drawn offscreen, as PNG.
+//     view, page depth, materials and background), drawn again by the
+//     viewport's device and read back, as PNG.
 bool ExportarMeshElegido(const std::string& ruta, std::string* motivo);
 bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo);
 bool GuardarImagenVista(const std::string& ruta, std::string* motivo);

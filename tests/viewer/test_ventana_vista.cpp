@@ -277,7 +277,6 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
        "moveable-8-LARA_SKIN.glb",
        {"o.gltf", "o.bin", "o.png"},
        {"export", nivel, "--moveable", "8"}},
-      {form->SavePicture1, "mesh-1.png", {"v.png"}, {"render", nivel, "--mesh", "1"}},
   };
   for (const Caso& c : casos) {
     const QString nombre = c.archivos.front();

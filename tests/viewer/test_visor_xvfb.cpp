@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "AyudaVisor.h"
@@ -199,6 +200,59 @@ TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
     CorrerBucle(500);
     EXPECT_FALSE(form.windowHandle()->frameMargins().isNull()) << "the manager drew no frame";
     EXPECT_EQ(form.frameGeometry(), QRect(192, 110, 956, 640));
+    form.close();
+  }
+  gestor.terminate();
+  gestor.waitForFinished(5000);
+}
+
+// Export > Save Picture in the running viewer under a window manager: the
+// viewport's own frame as PNG, pixel for pixel what `varidazir-cli render`
+// draws for the same mesh and view, and what the screen shows.
+TEST(VisorXvfb, UnderOpenboxSavePictureWritesWhatRenderDraws) {
+  QProcess gestor;
+  gestor.start(QStringLiteral("openbox"), {});
+  if (!gestor.waitForStarted(5000)) GTEST_SKIP() << "openbox is not installed";
+  CorrerBucle(1000);
+  {
+    DialogosPrueba dialogos;
+    CarpetaNiveles niveles;
+    const QString nivel = QString::fromStdString(niveles.Guardar("demo.tr4", NivelDemo()));
+    dialogos.archivo = nivel;
+    TForm1 form(&dialogos);
+    ASSERT_NE(dispositivoD3D, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.VentanaVisor()));
+    form.Open1->trigger();
+    form.ListBox1->setCurrentRow(1);
+    form.ListBox1Click(form.ListBox1);
+    // A view of its own: turned both ways and zoomed out.
+    for (int tecla : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Minus, Qt::Key_Minus})
+      form.Panel1KeyDown(form.Panel1, tecla, 0);
+    CorrerBucle(300);
+
+    QTemporaryDir carpeta;
+    dialogos.archivoGuardar = carpeta.filePath(QStringLiteral("visor.png"));
+    form.SavePicture1->trigger();
+    ASSERT_EQ(dialogos.mensajes.size(), 1u) << "the depth notice only, no refusal";
+    const QImage guardada = QImage(dialogos.archivoGuardar).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(guardada.size(), QSize(321, 385));
+    EXPECT_GT(PixelesNoMagenta(guardada), guardada.width() * guardada.height() / 20);
+    CorrerBucle(200);
+    EXPECT_EQ(PixelesDistintos(guardada, Visor(form)), 0) << "the frame on screen";
+
+    const auto numero = [](float v) { return QString::number(v, 'g', 9); };
+    const QString cli = carpeta.filePath(QStringLiteral("cli.png"));
+    QProcess render;
+    render.start(QStringLiteral(VARIDAZIR_CLI),
+                 {"render", nivel, "--mesh", "1", "--yaw", numero(VistaActual.rotY), "--pitch",
+                  numero(VistaActual.rotX), "--scale", numero(VistaActual.escala), "--out", cli});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QImage dibujada = QImage(cli).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(dibujada.size(), guardada.size());
+    EXPECT_EQ(PixelesDistintos(guardada, dibujada), 0);
+    guardada.save("visor_xvfb_imagen.png");
     form.close();
   }
   gestor.terminate();
