@@ -47,16 +47,18 @@ void QuitarTituloX11(QWindow* ventana) {
 
 namespace {
 // A file dialog with `titulo` and `filtros` (";;" between them), starting
-// at `archivo`, which receives the chosen name. As a Windows file dialog
-// with no options: a typed name is accepted even when no such file exists
-// (the reader then says what is wrong with it); saving asks before
-// replacing a file.
+// in `carpeta` (when given) at `archivo`, which receives the chosen name. As
+// a Windows file dialog with no options: a typed name is accepted even when
+// no such file exists (the reader then says what is wrong with it). Saving
+// does not ask about replacing a file; the window asks for all it writes.
 bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros,
-                   QFileDialog::AcceptMode modo, QString* archivo) {
+                   QFileDialog::AcceptMode modo, const QString& carpeta, QString* archivo) {
   QFileDialog ventana(dueno, titulo);
   ventana.setNameFilters(filtros.split(QStringLiteral(";;")));
   ventana.setFileMode(QFileDialog::AnyFile);
   ventana.setAcceptMode(modo);
+  if (modo == QFileDialog::AcceptSave) ventana.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!carpeta.isEmpty()) ventana.setDirectory(carpeta);
   if (!archivo->isEmpty()) ventana.selectFile(*archivo);
   if (ventana.exec() != QDialog::Accepted) return false;
   const QStringList elegidos = ventana.selectedFiles();
@@ -67,13 +69,19 @@ bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros
 }  // namespace
 
 bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
-  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptOpen,
+  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptOpen, QString(),
                        &dialogo.FileName);
 }
 
 bool DialogosQt::Guardar(TSaveDialog& dialogo) {
   return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptSave,
-                       &dialogo.FileName);
+                       dialogo.InitialDir, &dialogo.FileName);
+}
+
+bool DialogosQt::Preguntar(const QString& titulo, const QString& texto) {
+  QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, dueno);
+  caja.setDefaultButton(QMessageBox::No);
+  return caja.exec() == QMessageBox::Yes;
 }
 
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {

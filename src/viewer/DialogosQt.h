@@ -13,6 +13,7 @@ class DialogosQt : public IDialogos {
   void PonerDueno(QWidget* ventanaDuena) { dueno = ventanaDuena; }
   bool Ejecutar(TOpenDialog& dialogo) override;
   bool Guardar(TSaveDialog& dialogo) override;
+  bool Preguntar(const QString& titulo, const QString& texto) override;
   void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override;
 
  private:

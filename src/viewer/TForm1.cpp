@@ -125,6 +125,7 @@ TForm1::TForm1(IDialogos* cajas, QWidget* padre) : QMainWindow(padre), dialogos(
   OrdenarTabulacion();
   setAcceptDrops(true);
   FormCreate(this);
+  ActualizarExportar();
   // The first control of the first group that can take it, as tab order 0
   // of the window would have it: the mesh list.
   ListBox1->setFocus(Qt::OtherFocusReason);
@@ -185,6 +186,7 @@ void TForm1::CrearMenu() {
   connect(ExportMesh1, &QAction::triggered, this, [this] { ExportMesh1Click(ExportMesh1); });
   connect(ExportObject1, &QAction::triggered, this, [this] { ExportObject1Click(ExportObject1); });
   connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(SavePicture1); });
+  connect(Export1, &QMenu::aboutToShow, this, [this] { ActualizarExportar(); });
   connect(ResetView1, &QAction::triggered, this, [this] { ResetView1Click(ResetView1); });
 }
 
@@ -411,6 +413,7 @@ void TForm1::AbrirArchivo(const QString& archivo) {
   ListBox1->scrollToTop();
   ListBox1->setFocus(Qt::OtherFocusReason);
   MostrarInformacion();
+  ActualizarExportar();
 
   // Without a device there are no pages to build and nothing to say about
   // their depth; the list still works.
@@ -422,11 +425,13 @@ void TForm1::AbrirArchivo(const QString& archivo) {
                                      : QStringLiteral("Se renderiza con 16 bits"),
                            TipoMensaje::Aviso);
   ConstruirPaginasYMeshes(paginas32);
+  ActualizarExportar();
 }
 
 void TForm1::ListBox1Click(QObject* Sender) {
   ElegirMesh(ListBox1->ItemIndex());
   MostrarInformacion();
+  ActualizarExportar();
 }
 
 void TForm1::Fit1Click(QObject* Sender) { EncuadrarSeleccion(); }
@@ -437,18 +442,38 @@ void TForm1::GameMaterials1Click(QObject* Sender) {
   PonerMaterialesJuego(GameMaterials1->isChecked());
 }
 
+void TForm1::ActualizarExportar() {
+  const ExportacionPosible posible = QueSePuedeExportar();
+  ExportMesh1->setEnabled(posible.mesh);
+  ExportObject1->setEnabled(posible.objeto);
+  SavePicture1->setEnabled(posible.imagen);
+}
+
 void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
-                        bool (*guardar)(const std::string&, std::string*)) {
+                        bool (*guardar)(const std::string&, const ConfirmarReemplazo&,
+                                        std::string*)) {
   SaveDialog1->Title = titulo;
   SaveDialog1->Filter = filtro;
+  SaveDialog1->InitialDir = QFile::decodeName(CarpetaGuardado().c_str());
   SaveDialog1->FileName = QString::fromStdString(nombre);
   if (!dialogos->Guardar(*SaveDialog1)) return;
+  const std::string ruta = QFile::encodeName(SaveDialog1->FileName).toStdString();
+  AnotarCarpetaGuardado(ruta);
+  const auto confirmar = [this](const std::vector<std::string>& existentes) {
+    QString lista;
+    for (const std::string& e : existentes) lista += QFile::decodeName(e.c_str()) + '\n';
+    return dialogos->Preguntar(
+        QStringLiteral("VARIDAZIR"),
+        QStringLiteral("Estos archivos ya existen y se reemplazarán:\n\n%1\n¿Reemplazarlos?")
+            .arg(lista));
+  };
   std::string motivo;
-  if (!guardar(QFile::encodeName(SaveDialog1->FileName).toStdString(), &motivo))
+  if (!guardar(ruta, confirmar, &motivo))
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se pudo guardar %1: %2")
                                  .arg(SaveDialog1->FileName, QString::fromStdString(motivo)),
                              TipoMensaje::Error);
+  MostrarInformacion();
 }
 
 void TForm1::ExportMesh1Click(QObject* Sender) {
@@ -513,12 +538,16 @@ bool TForm1::Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift) {
 
 void TForm1::Exit1Click(QObject* Sender) {
   LiberarRecursos();
+  ActualizarExportar();
   // With the device and the list gone the window has nothing left to show;
   // closing it ends the program (the close releases nothing twice).
   close();
 }
 
-void TForm1::FormClose(QObject* Sender) { LiberarRecursos(); }
+void TForm1::FormClose(QObject* Sender) {
+  LiberarRecursos();
+  ActualizarExportar();
+}
 
 void TForm1::Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y) {
   if (ratonD3D == nullptr || !(Shift & ssRight)) return;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "viewer/EventosRaton.h"
 
@@ -116,10 +118,15 @@ class TForm1 : public QMainWindow {
   void OrdenarTabulacion();
   void AjustarTamanoExterior();
   void MostrarInformacion();
-  // Runs the save dialog with `titulo`, `filtro` and the suggested `nombre`;
-  // then `guardar` with the chosen path, saying in a box why it failed.
+  // Runs the save dialog with `titulo`, `filtro` and the suggested `nombre`
+  // in the folder saves start in; then `guardar` with the chosen path,
+  // asking once before it replaces files and saying in a box why it failed.
   void GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
-                  bool (*guardar)(const std::string&, std::string*));
+                  bool (*guardar)(const std::string&,
+                                  const std::function<bool(const std::vector<std::string>&)>&,
+                                  std::string*));
+  // The Export menu's items are enabled when they have something to work on.
+  void ActualizarExportar();
 
   IDialogos* dialogos;
   VentanaPanel* ventanaPanel = nullptr;

@@ -25,8 +25,17 @@ trTextura*& texturasNivel = nivelAbierto.paginas;
 VistaMesh& VistaActual = nivelAbierto.vista;
 trMesh*& meshActual = nivelAbierto.mesh;
 
+namespace {
+// The files the last export wrote, for the information line.
+std::vector<std::string> escritos;
+// The folder the last save dialog answered with; empty before one did.
+std::string carpetaElegida;
+}  // namespace
+
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
-  return nivelAbierto.Abrir(archivo, rechazo);
+  if (!nivelAbierto.Abrir(archivo, rechazo)) return false;
+  escritos.clear();
+  return true;
 }
 
 std::int32_t CantidadMeshes() { return nivelAbierto.CantidadMeshes(); }
@@ -53,7 +62,11 @@ void PonerMaterialesJuego(bool activos) {
                                         MaterialesPosibles(nivelAbierto.paginas->Es32Bits()));
 }
 
-bool ElegirMesh(int indice) { return nivelAbierto.ElegirMesh(indice, dispositivoD3D); }
+bool ElegirMesh(int indice) {
+  if (!nivelAbierto.ElegirMesh(indice, dispositivoD3D)) return false;
+  escritos.clear();
+  return true;
+}
 
 namespace {
 float aspectoVisor = 1.0f;
@@ -114,6 +127,14 @@ std::vector<std::string> LineasInformacion() {
     lineas.push_back(TextoUsosMesh(nivelAbierto.indice));
   }
   if (!nivelActual.advertencia.empty()) lineas.push_back(nivelActual.advertencia);
+  if (!escritos.empty()) {
+    std::string nombres;
+    for (const std::string& e : escritos)
+      nombres += (nombres.empty() ? "" : ", ") + std::filesystem::path(e).filename().string();
+    const std::string carpeta = std::filesystem::path(escritos.front()).parent_path().string();
+    if (lineas.size() == 4) lineas.erase(lineas.begin() + 2);
+    lineas.push_back("Escrito: " + nombres + (carpeta.empty() ? "" : " en " + carpeta));
+  }
   return lineas;
 }
 
@@ -128,25 +149,48 @@ const trUsoMesh* PrimerUso() {
   return &usos[static_cast<std::size_t>(i)].front();
 }
 
+// The paths of `rutas` that exist already (a file, a folder, a link).
+std::vector<std::string> Existentes(const std::vector<std::string>& rutas) {
+  std::vector<std::string> existentes;
+  std::error_code error;
+  for (const std::string& r : rutas)
+    if (std::filesystem::exists(std::filesystem::symlink_status(r, error))) existentes.push_back(r);
+  return existentes;
+}
+
+// Asks before replacing; false when the answer is no.
+bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReemplazo& confirmar) {
+  const std::vector<std::string> existentes = Existentes(rutas);
+  return existentes.empty() || !confirmar || confirmar(existentes);
+}
+
 bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
-              std::string* motivo) {
-  ResumenExportacion resumen;
-  return ExportarArchivo(nivelActual, *listaMeshes, nodos, OpcionesExportacion{}, ruta, &resumen,
-                         motivo);
+              const ConfirmarReemplazo& confirmar, std::string* motivo) {
+  ExportacionPreparada preparada;
+  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, OpcionesExportacion{}, ruta,
+                           &preparada, motivo))
+    return false;
+  const std::vector<std::string> rutas = preparada.Rutas();
+  if (!PuedeEscribir(rutas, confirmar)) return true;
+  if (!EscribirExportacion(preparada, nullptr, motivo)) return false;
+  escritos = rutas;
+  return true;
 }
 
 const char* const kNadaElegido = "no hay ningún mesh elegido";
 }  // namespace
 
-bool ExportarMeshElegido(const std::string& ruta, std::string* motivo) {
+bool ExportarMeshElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                         std::string* motivo) {
   if (meshActual == nullptr || listaMeshes == nullptr) {
     *motivo = kNadaElegido;
     return false;
   }
-  return Exportar(NodosDeMesh(nivelAbierto.indice), ruta, motivo);
+  return Exportar(NodosDeMesh(nivelAbierto.indice), ruta, confirmar, motivo);
 }
 
-bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
+bool ExportarObjetoElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                           std::string* motivo) {
   const trUsoMesh* uso = PrimerUso();
   if (uso == nullptr) {
     *motivo = meshActual == nullptr ? kNadaElegido : "ningún objeto usa este mesh";
@@ -159,10 +203,11 @@ bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
           ? NodosDeMovible(nivelActual, o.movibles[static_cast<std::size_t>(uso->objeto)], &nodos,
                            motivo)
           : NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo);
-  return colocado && Exportar(nodos, ruta, motivo);
+  return colocado && Exportar(nodos, ruta, confirmar, motivo);
 }
 
-bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
+bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                        std::string* motivo) {
   if (dispositivoD3D == nullptr || texturasNivel == nullptr) {
     *motivo = "no hay ningún nivel dibujado";
     return false;
@@ -176,17 +221,48 @@ bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
     *motivo = "no se pudo leer la imagen del visor";
     return false;
   }
-  return EscribirPNG(ruta, ancho, alto, rgba.data(), motivo);
+  if (!PuedeEscribir({ruta}, confirmar)) return true;
+  if (!EscribirPNG(ruta, ancho, alto, rgba.data(), motivo)) return false;
+  escritos = {ruta};
+  return true;
 }
+
+ExportacionPosible QueSePuedeExportar() {
+  return {.mesh = meshActual != nullptr && listaMeshes != nullptr,
+          .objeto = PrimerUso() != nullptr,
+          .imagen = dispositivoD3D != nullptr && texturasNivel != nullptr};
+}
+
+namespace {
+// "title-ng-" for title-ng.tr4; nothing for a level read from memory.
+std::string PrefijoNivel() {
+  const std::string nombre = std::filesystem::path(nivelAbierto.archivo).stem().string();
+  return nombre.empty() ? std::string() : nombre + "-";
+}
+}  // namespace
 
 std::string NombreMeshElegido(const char* extension) {
   if (meshActual == nullptr) return {};
-  return "mesh-" + std::to_string(nivelAbierto.indice) + extension;
+  return PrefijoNivel() + "mesh-" + std::to_string(nivelAbierto.indice) + extension;
 }
 
 std::string NombreObjetoElegido() {
   const trUsoMesh* uso = PrimerUso();
-  return uso != nullptr ? NombreArchivoObjeto(uso->tipo, uso->id, uso->nombre) : std::string();
+  return uso != nullptr ? PrefijoNivel() + NombreArchivoObjeto(uso->tipo, uso->id, uso->nombre)
+                        : std::string();
+}
+
+std::string CarpetaGuardado() {
+  if (!carpetaElegida.empty()) return carpetaElegida;
+  if (listaMeshes == nullptr || nivelAbierto.archivo.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path ruta = std::filesystem::absolute(nivelAbierto.archivo, error);
+  return error ? std::string() : ruta.parent_path().string();
+}
+
+void AnotarCarpetaGuardado(const std::string& rutaElegida) {
+  const std::string carpeta = std::filesystem::path(rutaElegida).parent_path().string();
+  if (!carpeta.empty()) carpetaElegida = carpeta;
 }
 
 void DibujarVista() {
@@ -194,6 +270,8 @@ void DibujarVista() {
 }
 
 void LiberarRecursos() {
+  escritos.clear();
+  carpetaElegida.clear();
   nivelAbierto.Cerrar();
   delete dispositivoD3D;
   dispositivoD3D = nullptr;

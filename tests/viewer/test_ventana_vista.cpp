@@ -268,13 +268,13 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
     QStringList argumentos;
   };
   const Caso casos[] = {
-      {form->ExportMesh1, "mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
+      {form->ExportMesh1, "exportar-mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
       {form->ExportMesh1,
-       "mesh-1.glb",
+       "exportar-mesh-1.glb",
        {"m.obj", "m.mtl", "m.png"},
        {"export", nivel, "--mesh", "1"}},
       {form->ExportObject1,
-       "moveable-8-LARA_SKIN.glb",
+       "exportar-moveable-8-LARA_SKIN.glb",
        {"o.gltf", "o.bin", "o.png"},
        {"export", nivel, "--moveable", "8"}},
   };
@@ -295,11 +295,13 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
   EXPECT_EQ(dialogos.mensajes.size(), 1u);  // the depth notice only
 }
 
-TEST_F(Ventana, ExportingWithNothingSelectedSaysWhy) {
+TEST_F(Ventana, WithNothingSelectedTheExportItemsAreOffAndWriteNothing) {
   Crear();
+  for (QAction* a : {form->ExportMesh1, form->ExportObject1, form->SavePicture1})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   dialogos.archivoGuardar = "/tmp/nada.glb";
   form->ExportMesh1->trigger();
-  ASSERT_EQ(dialogos.mensajes.size(), 1u);
-  EXPECT_EQ(dialogos.mensajes[0].tipo, TipoMensaje::Error);
+  EXPECT_TRUE(dialogos.guardados.empty());
+  EXPECT_TRUE(dialogos.mensajes.empty());
   EXPECT_FALSE(QFile::exists("/tmp/nada.glb"));
 }
