@@ -46,6 +46,13 @@ void QuitarTituloX11(QWindow* ventana) {
 }  // namespace
 
 namespace {
+// Without a window manager nobody gives the keyboard back when a modal box
+// closes: the keys would go nowhere until a click. Make the owner window
+// active again, as a window manager would.
+void DevolverFoco(QWidget* dueno) {
+  if (dueno != nullptr && dueno->isVisible()) dueno->activateWindow();
+}
+
 // A file dialog with `titulo` and `filtros` (";;" between them), starting
 // in `carpeta` (when given) at `archivo`, which receives the chosen name. As
 // a Windows file dialog with no options: a typed name is accepted even when
@@ -60,7 +67,9 @@ bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros
   if (modo == QFileDialog::AcceptSave) ventana.setOption(QFileDialog::DontConfirmOverwrite);
   if (!carpeta.isEmpty()) ventana.setDirectory(carpeta);
   if (!archivo->isEmpty()) ventana.selectFile(*archivo);
-  if (ventana.exec() != QDialog::Accepted) return false;
+  const int respuesta = ventana.exec();
+  DevolverFoco(dueno);
+  if (respuesta != QDialog::Accepted) return false;
   const QStringList elegidos = ventana.selectedFiles();
   if (elegidos.isEmpty()) return false;
   *archivo = elegidos.front();
@@ -81,7 +90,9 @@ bool DialogosQt::Guardar(TSaveDialog& dialogo) {
 bool DialogosQt::Preguntar(const QString& titulo, const QString& texto) {
   QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, dueno);
   caja.setDefaultButton(QMessageBox::No);
-  return caja.exec() == QMessageBox::Yes;
+  const bool si = caja.exec() == QMessageBox::Yes;
+  DevolverFoco(dueno);
+  return si;
 }
 
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {
@@ -90,4 +101,5 @@ void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, Tip
   if (titulo.isEmpty())
     QTimer::singleShot(0, &caja, [&caja] { QuitarTituloX11(caja.windowHandle()); });
   caja.exec();
+  DevolverFoco(dueno);
 }

@@ -1,4 +1,6 @@
-// The open dialog and message boxes on screen, with Qt's own dialogs.
+// The dialogs and message boxes on screen, with Qt's own dialogs. When one
+// closes, the owner window is made active again (no window manager may be
+// there to do it).
 #pragma once
 
 #include "viewer/Dialogos.h"

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "AyudaVisor.h"
@@ -28,6 +29,7 @@
 #include "platform/gl/D3D8GL.h"
 #include "render/dxDevice8.h"
 #include "viewer/MouseD3D.h"
+#include "viewer/DialogosQt.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"
 #include "viewer/VentanaPanel.h"
@@ -179,6 +181,50 @@ TEST(VisorXvfb, AClickGivesTheViewportTheKeysFFitsAndTabLeavesIt) {
   QTest::keyClick(visor, Qt::Key_Tab);
   CorrerBucle(100);
   EXPECT_EQ(QApplication::focusWidget(), form.ListBox1);
+  form.close();
+}
+
+// Keys through the X server, as a person types them: to whichever window
+// has the X input focus. False when xdotool is not there.
+bool TeclaX(const char* tecla) {
+  return QProcess::execute(QStringLiteral("xdotool"), {"key", QString::fromLatin1(tecla)}) == 0;
+}
+
+// With no window manager (plain xvfb-run) nobody gives the keyboard back
+// when the depth notice closes: the window takes it back itself, so End in
+// the list and F in the viewport work without a click.
+TEST(VisorXvfb, WithoutAWindowManagerTheKeysComeBackWhenTheNoticeCloses) {
+  CarpetaNiveles niveles;
+  const QString nivel = QString::fromStdString(niveles.Guardar("demo.tr4", NivelDemo()));
+  DialogosQt dialogos;
+  TForm1 form(&dialogos);
+  dialogos.PonerDueno(&form);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  CorrerBucle(300);
+  if (!TeclaX("Shift")) GTEST_SKIP() << "xdotool is not installed";
+  // The notice is answered with Return once it has the keyboard.
+  bool avisado = false;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    QWidget* caja = QApplication::activeModalWidget();
+    if (avisado || caja == nullptr || QGuiApplication::focusWindow() != caja->windowHandle())
+      return;
+    avisado = true;
+    TeclaX("Return");
+  });
+  reloj.start(50);
+  form.AbrirArchivo(nivel);
+  reloj.stop();
+  ASSERT_TRUE(avisado) << "the notice came up and was answered";
+  CorrerBucle(300);
+  EXPECT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
+  ASSERT_EQ(QApplication::focusWidget(), form.ListBox1);
+  ASSERT_TRUE(TeclaX("End"));
+  CorrerBucle(300);
+  EXPECT_EQ(form.ListBox1->currentRow(), 2) << "End reached the list";
   form.close();
 }
 
