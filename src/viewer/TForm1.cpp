@@ -1,5 +1,6 @@
 #include "viewer/TForm1.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QWheelEvent>
+#include <utility>
 
 #include "render/dxDevice8.h"
 #include "scene/Cuadro.h"
@@ -173,6 +176,24 @@ void TForm1::CrearMenu() {
   GameMaterials1->setShortcut(QKeySequence(Qt::Key_M));
   connect(GameMaterials1, &QAction::triggered, this,
           [this] { GameMaterials1Click(GameMaterials1); });
+  // The colour behind the mesh: magenta as designed, or one that shows
+  // what magenta hides (additive faces vanish on it).
+  Background1 = View1->addMenu(QStringLiteral("Background"));
+  Background1->setObjectName(QStringLiteral("Background1"));
+  auto* fondos = new QActionGroup(Background1);
+  const auto fondo = [&](const char* texto, const char* nombre) {
+    QAction* a = Background1->addAction(QString::fromLatin1(texto));
+    a->setObjectName(QString::fromLatin1(nombre));
+    a->setCheckable(true);
+    fondos->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { Background1Click(a); });
+    return a;
+  };
+  BackgroundMagenta1 = fondo("Magenta", "BackgroundMagenta1");
+  BackgroundBlack1 = fondo("Black", "BackgroundBlack1");
+  BackgroundGrey1 = fondo("Grey", "BackgroundGrey1");
+  BackgroundWhite1 = fondo("White", "BackgroundWhite1");
+  BackgroundMagenta1->setChecked(true);
   connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
 
   Export1 = MainMenu1->addMenu(QStringLiteral("Export"));
@@ -255,6 +276,9 @@ void TForm1::CrearVisor() {
     contenedor->setFocus(Qt::MouseFocusReason);
   };
   ventanaPanel->AlDobleClic = [this](QMouseEvent*) { Fit1Click(Panel1); };
+  ventanaPanel->AlGirarRueda = [this](QWheelEvent* e) {
+    Panel1MouseWheel(Panel1, Estado(e->buttons(), e->modifiers()), e->angleDelta().y());
+  };
   ventanaPanel->AlPulsarTecla = [this](QKeyEvent* e) {
     return Panel1KeyDown(Panel1, e->key(), Estado(Qt::NoButton, e->modifiers()));
   };
@@ -449,6 +473,15 @@ void TForm1::ActualizarExportar() {
   SavePicture1->setEnabled(posible.imagen);
 }
 
+void TForm1::Background1Click(QObject* Sender) {
+  const std::pair<QAction*, ColorFondo> colores[] = {{BackgroundMagenta1, ColorFondo{}},
+                                                     {BackgroundBlack1, {0, 0, 0}},
+                                                     {BackgroundGrey1, {128, 128, 128}},
+                                                     {BackgroundWhite1, {255, 255, 255}}};
+  for (const auto& [accion, color] : colores)
+    if (accion == Sender) PonerFondo(color);
+}
+
 void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
                         bool (*guardar)(const std::string&, const ConfirmarReemplazo&,
                                         std::string*)) {
@@ -564,4 +597,8 @@ void TForm1::Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y) {
 
 void TForm1::Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (ratonD3D != nullptr) ratonD3D->Soltar();
+}
+
+void TForm1::Panel1MouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta) {
+  NavegarConRueda(WheelDelta);
 }

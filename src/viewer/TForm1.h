@@ -51,6 +51,11 @@ class TForm1 : public QMainWindow {
   QAction* Fit1;
   QAction* ResetView1;
   QAction* GameMaterials1;
+  QMenu* Background1;
+  QAction* BackgroundMagenta1;
+  QAction* BackgroundBlack1;
+  QAction* BackgroundGrey1;
+  QAction* BackgroundWhite1;
   QMenu* Export1;
   QAction* ExportMesh1;
   QAction* ExportObject1;
@@ -82,9 +87,14 @@ class TForm1 : public QMainWindow {
   void FormClose(QObject* Sender);
   void Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
   void Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The wheel in the viewport zooms (NavegarConRueda); `WheelDelta` in
+  // eighths of a degree, forward positive.
+  void Panel1MouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta);
   void Fit1Click(QObject* Sender);
   void ResetView1Click(QObject* Sender);
   void GameMaterials1Click(QObject* Sender);
+  // View > Background: the item clicked gives every viewport its colour.
+  void Background1Click(QObject* Sender);
   void ExportMesh1Click(QObject* Sender);
   void ExportObject1Click(QObject* Sender);
   void SavePicture1Click(QObject* Sender);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 namespace {
 QSurfaceFormat FormatoPanel() {
@@ -90,6 +91,10 @@ void VentanaPanel::mousePressEvent(QMouseEvent* evento) {
 
 void VentanaPanel::mouseDoubleClickEvent(QMouseEvent* evento) {
   if (AlDobleClic) AlDobleClic(evento);
+}
+
+void VentanaPanel::wheelEvent(QWheelEvent* evento) {
+  if (AlGirarRueda) AlGirarRueda(evento);
 }
 
 void VentanaPanel::keyPressEvent(QKeyEvent* evento) {

@@ -105,6 +105,23 @@ void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX,
   VistaActual.escala = ratonD3D->Zoom();
 }
 
+namespace {
+// The part of a wheel notch turned so far, signed.
+std::int64_t restoRueda = 0;
+}  // namespace
+
+void NavegarConRueda(std::int32_t octavosGrado) {
+  // As the keys: a zoom of 10 pixels of Ctrl-drag per notch.
+  constexpr std::int64_t kMuesca = 120, kPaso = 10, kMaximo = 100;
+  restoRueda += octavosGrado;
+  const std::int64_t muescas = std::clamp(restoRueda / kMuesca, -kMaximo, kMaximo);
+  restoRueda %= kMuesca;
+  for (std::int64_t i = 0; i < muescas; ++i) NavegarConTeclas(0, 0, -kPaso);
+  for (std::int64_t i = muescas; i < 0; ++i) NavegarConTeclas(0, 0, kPaso);
+}
+
+void PonerFondo(ColorFondo fondo) { VistaActual.fondo = fondo; }
+
 std::string TextoUsosMesh(std::int32_t indice) {
   const auto& usos = nivelAbierto.objetos.usos;
   if (indice < 0 || static_cast<std::size_t>(indice) >= usos.size()) return TextoUsos({});
@@ -270,6 +287,7 @@ void DibujarVista() {
 }
 
 void LiberarRecursos() {
+  restoRueda = 0;
   escritos.clear();
   carpetaElegida.clear();
   nivelAbierto.Cerrar();

@@ -75,6 +75,15 @@ void ReiniciarNavegacion();
 // The viewport's keys: turn and zoom as a right-drag of that many pixels
 // would (positive toward larger coordinates; zoom as a Ctrl-drag).
 void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
+// The mouse wheel, in eighths of a degree (120 a notch, forward positive):
+// each whole notch forward zooms as `+` does, backward as `-`; smaller turns
+// add up until they make a notch.
+void NavegarConRueda(std::int32_t octavosGrado);
+
+// The background every viewport clears to (VistaActual.fondo): magenta as
+// designed, or what View > Background chose; it stays through opens,
+// selections and resets of the view.
+void PonerFondo(ColorFondo fondo);
 
 // Who uses mesh `indice` of the open level, in Spanish: its first user and
 // how many more ("LARA_SKIN (8), pieza 4 de 15; y 2 usos más"), or "sin uso".
@@ -134,5 +143,5 @@ void DibujarVista();
 
 // The release sequence: selection, mesh list, page set, device, mouse
 // accumulator, in that order, each pointer left null (and what the Export
-// menu remembers forgotten). Running it again finds nothing to release.
+// menu and the wheel remember forgotten). Running it again finds nothing to release.
 void LiberarRecursos();
