@@ -1,8 +1,8 @@
 // libFuzzer target for the level reader. Each input is tried three ways, so
 // the parsers behind the zlib chunks are reached even though random bytes
 // seldom make a valid stream:
-//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes and
-//     LeerObjetos on the result, and the export of every mesh and object
+//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes, LeerObjetos
+//     and LeerSalas on the result, and the export of every mesh and object
 //     into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
@@ -16,6 +16,7 @@
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
+#include "level/trSalas.h"
 
 namespace {
 
@@ -24,21 +25,32 @@ namespace {
 void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nivel = nullptr) {
   Lista_Mesh* lista = nullptr;
   LeerMeshes(datos, static_cast<std::uint32_t>(longitud), &lista);
-  // Touch every record so a bad one shows under ASan.
-  volatile std::int32_t suma = 0;
+  // Touch every record so a bad one shows under ASan. The sum wraps: hostile
+  // counts and offsets may add up past any signed type.
+  volatile std::uint32_t suma = 0;
   for (int i = 0; lista != nullptr && i < lista->Cantidad(); ++i) {
     trMesh* m = nullptr;
     lista->ObtenerMesh(i, &m);
-    suma = suma + m->cantidadVertices + static_cast<std::int32_t>(m->vertices.size());
+    suma = suma + static_cast<std::uint32_t>(m->cantidadVertices) +
+           static_cast<std::uint32_t>(m->vertices.size());
   }
   if (nivel != nullptr) {
     const trObjetosNivel objetos = LeerObjetos(*nivel, lista);
     for (const auto& usos : objetos.usos)
-      suma = suma + static_cast<std::int32_t>(TextoUsos(usos).size());
+      suma = suma + static_cast<std::uint32_t>(TextoUsos(usos).size());
     for (const trObjetoMovible& m : objetos.movibles)
-      for (const trNodoArbol& n : m.nodos) suma = suma + n.dx;
+      for (const trNodoArbol& n : m.nodos) suma = suma + static_cast<std::uint32_t>(n.dx);
     for (const trProblemaObjeto& p : objetos.problemas)
-      suma = suma + static_cast<std::int32_t>(p.Texto().size());
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
+    const trSalasNivel salas = LeerSalas(*nivel, objetos);
+    for (const trSalaNivel& s : salas.salas)
+      for (const trCaraSala& c : s.caras)
+        for (int k = 0; k < c.esquinas; ++k)
+          suma = suma + s.vertices[c.vertices[static_cast<std::size_t>(k)]].color;
+    for (const trItemNivel& i : salas.items)
+      suma = suma + objetos.movibles[static_cast<std::size_t>(i.movible)].cantidadMeshes;
+    for (const trProblemaSala& p : salas.problemas)
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
   }
   delete lista;
 }

@@ -24,6 +24,7 @@ Lista_Mesh*& listaMeshes = nivelAbierto.lista;
 trTextura*& texturasNivel = nivelAbierto.paginas;
 VistaMesh& VistaActual = nivelAbierto.vista;
 trMesh*& meshActual = nivelAbierto.mesh;
+bool exportarIluminado = false;
 
 namespace {
 // The files the last export wrote, for the information line.
@@ -183,9 +184,10 @@ bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReempla
 
 bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
               const ConfirmarReemplazo& confirmar, std::string* motivo) {
+  OpcionesExportacion opciones;
+  opciones.materialesIluminados = exportarIluminado;
   ExportacionPreparada preparada;
-  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, OpcionesExportacion{}, ruta,
-                           &preparada, motivo))
+  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta, &preparada, motivo))
     return false;
   const std::vector<std::string> rutas = preparada.Rutas();
   if (!PuedeEscribir(rutas, confirmar)) return true;

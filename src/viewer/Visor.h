@@ -97,13 +97,18 @@ std::string TextoUsosMesh(std::int32_t indice);
 // four are taken). Empty before any level.
 std::vector<std::string> LineasInformacion();
 
+// Export > Lit Materials: every export from the window writes lit materials,
+// as `varidazir-cli export --lit` does. Off at start.
+extern bool exportarIluminado;
+
 // The Export menu. Each writes what `varidazir-cli export` (with its
-// default options) or `varidazir-cli render` writes for the same request,
-// byte for byte. Everything is built in memory first; when some of the
-// files it would write already exist, `confirmar` is asked once with their
-// paths, and false writes nothing. True when written or declined; false
-// with a Spanish reason otherwise. What was written goes into the
-// information line.
+// default options, plus --lit when exportarIluminado is on) or
+// `varidazir-cli render` writes for the same request, byte for byte.
+// Everything is built in memory first; when some of the files it would
+// write already exist, `confirmar` is asked once with their paths, and
+// false writes nothing. True when written or declined; false with a
+// Spanish reason otherwise. What was written goes into the information
+// line.
 //   ExportarMeshElegido: the selected mesh, glTF (.glb, .gltf) or OBJ by the
 //     name's extension.
 //   ExportarObjetoElegido: the first object that uses the selected mesh (the
