@@ -34,7 +34,7 @@ bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
 // The same in two steps, for a caller that looks at what would be written
 // before writing it (the viewer asks before replacing files).
 struct ExportacionPreparada {
-  std::string carpeta;                    // "/" included, or empty
+  std::string carpeta;                     // "/" included, or empty
   std::vector<ArchivoExportado> archivos;  // the requested one first
   std::int64_t triangulos = 0;
   std::int64_t carasOmitidas = 0;

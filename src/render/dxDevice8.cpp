@@ -46,7 +46,8 @@ bool dxDevice8::LeerImagen(std::int32_t* ancho, std::int32_t* alto,
   rgba->clear();
   IDirect3DSurface8* trasero = nullptr;
   if (dispositivo == nullptr ||
-      FAILED(dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero)) || trasero == nullptr)
+      FAILED(dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero)) ||
+      trasero == nullptr)
     return false;
   D3DSURFACE_DESC desc{};
   D3DLOCKED_RECT bloqueado{};

@@ -24,7 +24,7 @@ struct VistaMesh {
   float escala = 6.0f;                // uniform scale
   float panX = 0.0f;                  // world units
   float panY = 0.0f;
-  ColorFondo fondo;                   // what the frame clears to
+  ColorFondo fondo;  // what the frame clears to
 };
 
 // The camera every selection sets up: the eye kDistanciaOjo units along +Z

@@ -362,7 +362,7 @@ TEST_F(Ventana, BackgroundColoursEveryFrameAndThePictureAndStaysThroughOpensAndR
   Crear();
   const QList<QAction*> fondos = form->Background1->actions();
   ASSERT_EQ(fondos, (QList<QAction*>{form->BackgroundMagenta1, form->BackgroundBlack1,
-                                      form->BackgroundGrey1, form->BackgroundWhite1}));
+                                     form->BackgroundGrey1, form->BackgroundWhite1}));
   EXPECT_TRUE(form->View1->actions().contains(form->Background1->menuAction()));
   EXPECT_TRUE(form->BackgroundMagenta1->isChecked()) << "magenta, as designed, at start";
   const auto ultimoClear = [this] {

@@ -287,8 +287,8 @@ class SuperficieGL final : public ObjetoCOM<IDirect3DSurface8> {
 
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
     if (desc == nullptr) return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_X8R8G8B8, D3DRTYPE_SURFACE, 0, D3DPOOL_DEFAULT, ancho_ * alto_ * 4,
-             D3DMULTISAMPLE_NONE, ancho_, alto_};
+    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
+             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
     return D3D_OK;
   }
 
@@ -301,8 +301,8 @@ class SuperficieGL final : public ObjetoCOM<IDirect3DSurface8> {
         zona.top >= zona.bottom || zona.right > w || zona.bottom > h)
       return D3DERR_INVALIDCALL;
     const INT pitch = (zona.right - zona.left) * 4;
-    memoria_.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(zona.bottom - zona.top),
-                    0);
+    memoria_.assign(
+        static_cast<std::size_t>(pitch) * static_cast<std::size_t>(zona.bottom - zona.top), 0);
     const HRESULT hr = dispositivo_->LeerBufferTrasero(zona, memoria_.data(), pitch);
     if (FAILED(hr)) return hr;
     bloqueado_ = true;

@@ -155,8 +155,8 @@ class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
     Llamada ll(*this, "GetDesc");
     if (auto r = ll.Rechazo()) return ll.Terminar(*r);
     if (desc == nullptr) return ll.Terminar(D3DERR_INVALIDCALL);
-    *desc = {D3DFMT_X8R8G8B8, D3DRTYPE_SURFACE, 0, D3DPOOL_DEFAULT, ancho_ * alto_ * 4,
-             D3DMULTISAMPLE_NONE, ancho_, alto_};
+    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
+             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
     return ll.Terminar(D3D_OK);
   }
 
@@ -180,7 +180,8 @@ class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
       return ll.Terminar(D3DERR_INVALIDCALL);
     }
     const INT pitch = (zona.right - zona.left) * 4;
-    memoria_.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(zona.bottom - zona.top));
+    memoria_.resize(static_cast<std::size_t>(pitch) *
+                    static_cast<std::size_t>(zona.bottom - zona.top));
     const BYTE texel[4] = {static_cast<BYTE>(*fondo_), static_cast<BYTE>(*fondo_ >> 8),
                            static_cast<BYTE>(*fondo_ >> 16), 0xFF};
     for (std::size_t i = 0; i < memoria_.size(); i += 4) std::memcpy(&memoria_[i], texel, 4);
