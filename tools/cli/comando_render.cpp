@@ -21,15 +21,15 @@ struct Opciones {
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
   bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
-  std::uint8_t fondo[3] = {255, 0, 255};  // the clear colour, magenta as the viewer's
 };
 
 // Six hex digits RRGGBB.
-bool Color(const std::string& texto, std::uint8_t rgb[3]) {
+bool Color(const std::string& texto, ColorFondo* color) {
   if (texto.size() != 6) return false;
+  std::uint8_t* rgb[3] = {&color->r, &color->g, &color->b};
   for (int i = 0; i < 3; ++i) {
     const char* inicio = texto.data() + 2 * i;
-    auto [p, error] = std::from_chars(inicio, inicio + 2, rgb[i], 16);
+    auto [p, error] = std::from_chars(inicio, inicio + 2, *rgb[i], 16);
     if (error != std::errc() || p != inicio + 2) return false;
   }
   return true;
@@ -74,7 +74,7 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
     } else if (x == "--materials") {
       o->materiales = true;
     } else if (x == "--background" && siguiente(1)) {
-      if (!Color(a[++i], o->fondo)) return "color de fondo no válido (RRGGBB): " + a[i];
+      if (!Color(a[++i], &o->vista.fondo)) return "color de fondo no válido (RRGGBB): " + a[i];
     } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
       o->nivel = x;
     } else {
@@ -103,7 +103,6 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   trRechazo rechazo;
   if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo, o.materiales))
     return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
-  visor->Dispositivo().PonerColorFondo(o.fondo[0], o.fondo[1], o.fondo[2]);
   NivelAbierto& nivel = visor->nivel;
   nivel.vista = o.vista;
   if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
