@@ -553,6 +553,37 @@ Mesh MeshCubo(std::int16_t lado, std::uint16_t textura) {
   return m;
 }
 
+std::vector<std::uint8_t> ArchivoWav(std::size_t muestras, std::uint8_t semilla) {
+  std::vector<std::uint8_t> bytes;
+  Salida s(bytes);
+  const auto datos = static_cast<std::uint32_t>(muestras);
+  s.Bytes({'R', 'I', 'F', 'F'});
+  s.U32(36 + datos);
+  s.Bytes({'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  s.U32(16);
+  s.U16(1);      // PCM
+  s.U16(1);      // mono
+  s.U32(11025);  // samples a second
+  s.U32(11025);  // bytes a second
+  s.U16(1);      // bytes a frame
+  s.U16(8);      // bits a sample
+  s.Bytes({'d', 'a', 't', 'a'});
+  s.U32(datos);
+  s.Bytes(BytesPatron(muestras, semilla));
+  return bytes;
+}
+
+std::vector<std::uint8_t> BloqueMuestras(const std::vector<std::vector<std::uint8_t>>& archivos) {
+  std::vector<std::uint8_t> bytes;
+  Salida s(bytes);
+  for (const auto& a : archivos) {
+    s.U32(static_cast<std::uint32_t>(a.size()));
+    s.U32(static_cast<std::uint32_t>(a.size()));
+    s.Bytes(a);
+  }
+  return bytes;
+}
+
 Nivel NivelPequeno() {
   Nivel n;
   AgregarPaginaSolida(n, 200, 40, 40);
@@ -660,7 +691,7 @@ Nivel NivelPequeno() {
   n.detallesSonido.cantidad = 2;
   n.indicesMuestra.cantidad = 2;
   n.cantidadMuestras = 2;
-  n.muestras = BytesPatron(64, 99);
+  n.muestras = BloqueMuestras({ArchivoWav(24, 99), ArchivoWav(16, 100)});
   return n;
 }
 
@@ -849,8 +880,12 @@ Nivel NivelRealista(std::uint32_t semilla) {
   // Sound samples are stored as they are (not a chunk): bytes that neither
   // this reader nor zlib look at, sized like a real level's.
   n.cantidadMuestras = 300;
-  n.muestras.resize(1500000);
-  for (auto& b : n.muestras) b = static_cast<std::uint8_t>(azar());
+  std::vector<std::vector<std::uint8_t>> sonidos(n.cantidadMuestras);
+  for (auto& sonido : sonidos) {
+    sonido = ArchivoWav(4950, 0);
+    for (std::size_t i = 44; i < sonido.size(); ++i) sonido[i] = static_cast<std::uint8_t>(azar());
+  }
+  n.muestras = BloqueMuestras(sonidos);
   return n;
 }
 

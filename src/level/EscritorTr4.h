@@ -241,7 +241,8 @@ struct Nivel {
   // The whole level data block, when set, instead of everything above.
   std::optional<std::vector<std::uint8_t>> datosNivelCrudos;
 
-  // After the chunks.
+  // After the chunks: the sample count, then the block as it is written
+  // (BloqueMuestras lays one out as the game does).
   std::uint32_t cantidadMuestras = 0;
   std::vector<std::uint8_t> muestras;
 };
@@ -286,6 +287,14 @@ void AgregarPaginaSolida(Nivel& nivel, std::uint8_t r, std::uint8_t g, std::uint
 // Updates the header's page counts.
 void AgregarPaginasDeMosaicos(Nivel& nivel, int cantidad, std::uint32_t semilla);
 
+// A small RIFF WAVE file: 8-bit mono PCM at 11025 Hz with `muestras`
+// pattern bytes of sound seeded by `semilla`.
+std::vector<std::uint8_t> ArchivoWav(std::size_t muestras, std::uint8_t semilla);
+
+// A sample block as the game stores it: per file, its size (u32), its stored
+// size (u32, the same) and its bytes. `cantidadMuestras` is the file count.
+std::vector<std::uint8_t> BloqueMuestras(const std::vector<std::vector<std::uint8_t>>& archivos);
+
 // A cube mesh of half-side `lado` centred at the origin: 8 vertices, 8
 // normals, 6 rectangles using object textures `textura`..`textura + 5` and
 // no triangles.
@@ -293,7 +302,7 @@ Mesh MeshCubo(std::int16_t lado, std::uint16_t textura);
 
 // A small level with every section present: two pages, a few rooms and
 // meshes (normals, light values, triangles), object textures, the tail and
-// some sample bytes. Fixture for tests and fuzz seeds.
+// two samples. Fixture for tests and fuzz seeds.
 Nivel NivelPequeno();
 
 // A level of the size and make-up of a real one (a few MB: several pages of

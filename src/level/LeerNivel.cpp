@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -264,8 +265,8 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
       }
     });
   }
-  // The sample block is opaque: whatever follows the count, even nothing.
-  // Copied while the chunks inflate.
+  // The sample block is kept as it comes, whatever follows the count, even
+  // nothing; copied while the chunks inflate, walked once the level is read.
   if (completo)
     tareas.emplace_back([&] {
       try {
@@ -292,6 +293,30 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
   return analisis.bien;
 }
 
+// Walks the sample block: per sample a u32 size, a u32 stored size and the
+// stored bytes. Counts the samples it holds whole and, when it ends before
+// the last one, adds to the warning how many are. What follows the last
+// sample is not looked at.
+void RevisarMuestras(trNivel& n) {
+  const std::vector<std::uint8_t>& bloque = n.muestras;
+  std::size_t p = 0;
+  std::uint32_t enteras = 0;
+  // Each sample takes at least its 8-byte header, so the walk ends with the
+  // block whatever the count says.
+  while (enteras < n.cantidadMuestras && bloque.size() - p >= 8) {
+    std::uint32_t guardado;
+    std::memcpy(&guardado, bloque.data() + p + 4, 4);
+    if (guardado > bloque.size() - p - 8) break;
+    p += 8 + std::size_t{guardado};
+    ++enteras;
+  }
+  n.muestrasEnteras = enteras;
+  if (enteras == n.cantidadMuestras) return;
+  if (!n.advertencia.empty()) n.advertencia += "; ";
+  n.advertencia += "el archivo termina dentro del bloque de muestras: " + std::to_string(enteras) +
+                   " de " + std::to_string(n.cantidadMuestras) + " muestras enteras";
+}
+
 }  // namespace
 
 int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* nivel,
@@ -305,6 +330,7 @@ int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* niv
     Clasificar(datos, tamano, bloque4, rechazo);
     return 0;
   }
+  RevisarMuestras(nuevo);
   *nivel = std::move(nuevo);
   return 1;
 }

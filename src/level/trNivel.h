@@ -5,7 +5,10 @@
 //   chunk 1..4  each: inflated size U u32, compressed size C u32, C bytes of
 //               zlib stream. 1: 32-bit texture pages, 2: the same pages at
 //               16 bits, 3: a further page set, 4: the level data block
-//   samples     count u32, then the rest of the file as one opaque block
+//   samples     count u32, then the rest of the file as one block: per
+//               sample a u32 size, a u32 stored size and the stored bytes (a
+//               RIFF file); later level tools keep data of their own after
+//               the last sample
 //
 // The level data block (chunk 4) is a run of counted sections, parsed by
 // LeerDatosNivel into the section fields below, in file order from the rooms
@@ -145,7 +148,8 @@ struct trObjetoTextura {
 
 // Header fields and inflated chunks. Each chunk's size field holds the number
 // of bytes its vector holds (what inflation produced, at most the stored U);
-// the compressed bytes are not kept.
+// the compressed bytes are not kept. A holder may give a chunk's storage back
+// once nothing reads it; its size field then still says what was inflated.
 struct trContenedorNivel {
   std::uint32_t version = 0;  // stored, not checked
   std::uint16_t cantidadPaginasSalas = 0;
@@ -165,6 +169,9 @@ struct trContenedorNivel {
   trBytes bloque3;                     // a further page set, unused
   trBytes bloque4;                     // the level data block
   std::vector<std::uint8_t> muestras;  // everything after the sample count
+  // Samples of `cantidadMuestras` whose header and stored bytes the block
+  // holds whole, walking from its start; fewer when the file was cut short.
+  std::uint32_t muestrasEnteras = 0;
   // The file ends with the footer later level tools append ("NGLE" and a
   // uint32 size in its last 8 bytes); the data block's tail then follows
   // their layout (see LeerDatosNivel).
@@ -247,7 +254,8 @@ struct trSeccionesNivel {
 struct trNivel : trContenedorNivel, trSeccionesNivel {
   // Empty for a level read whole. Otherwise a Spanish text saying which part
   // of the data block's tail (the sections after the object textures) did not
-  // fit and was left empty; such a level is still usable.
+  // fit and was left empty, and, after "; ", that the sample block ends before
+  // its samples do (with how many are whole); such a level is still usable.
   std::string advertencia;
 };
 
@@ -259,7 +267,8 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
 // of the previous one released) and `nivel->advertencia` says whether the
-// data block's tail was left out. Returns 0 when the file cannot be read or
+// data block's tail was left out and whether the sample block was cut short
+// (the file ends inside it: nothing before it is lost). Returns 0 when the file cannot be read or
 // the level cannot be read whole (file cut before its sample count, corrupt
 // zlib stream, stored sizes running past the file or beyond what the stream
 // can produce, sections up to the object textures running past the block);

@@ -31,6 +31,13 @@ bool NivelAbierto::AbrirMemoria(const std::uint8_t* datos, std::size_t longitud,
   return true;
 }
 
+namespace {
+
+// Gives a chunk's storage back; its size field keeps the inflated size.
+void Soltar(trBytes& bloque) { trBytes().swap(bloque); }
+
+}  // namespace
+
 void NivelAbierto::Reemplazar(trNivel&& leido) {
   // The mesh data is counted in 16-bit words; LeerMeshes takes bytes.
   const auto longitud = static_cast<std::uint32_t>(2u * leido.palabrasMesh.size());
@@ -42,6 +49,9 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
   lista = nueva;
   objetos = LeerObjetos(nivel, lista);
   salas = LeerSalas(nivel, objetos);
+  // Chunk 4 lives on in the sections parsed from it, and chunk 3 is never used.
+  Soltar(nivel.bloque3);
+  Soltar(nivel.bloque4);
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32,
@@ -59,6 +69,9 @@ void NivelAbierto::ConstruirPaginas(dxDevice8* dispositivo, bool paginas32, bool
     paginas->CargarPaginas32(dispositivo, materiales);
   else
     paginas->CargarPaginas16(dispositivo, materiales);
+  // Pages are rebuilt at the depth they were built with, and the export
+  // reads chunk 1 whenever it holds a page: chunk 2 is read no more.
+  if (paginas32 && nivel.CantidadPaginas() > 0) Soltar(nivel.bloque2);
   paginas32_ = paginas32;
   materiales_ = materiales;
   convertidos = false;

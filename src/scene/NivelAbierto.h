@@ -14,6 +14,11 @@
 // not own the device: the caller destroys the device only after Cerrar (or
 // the destructor) has released the buffers and pages created on it.
 //
+// What nothing reads after it is used goes at once: chunks 3 and 4 of the
+// record when the level is read (the sections hold what chunk 4 held), and
+// chunk 2 when 32-bit pages are built from chunk 1. Their size fields keep
+// the inflated sizes.
+//
 // Release order: the selection points into the list, and the list's buffers
 // refer to the page textures, so Cerrar clears the selection, destroys the
 // list and then the page set. The record goes with the object.

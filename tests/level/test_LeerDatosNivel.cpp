@@ -439,9 +439,12 @@ std::vector<std::uint8_t> ColaNgle(std::uint16_t entradas, std::uint32_t detalle
   return c;
 }
 
-// Sample bytes ending with the footer of later tools, whose size is `pie`.
+// The small level's samples, then data of later tools ending with their
+// footer, whose size is `pie`.
 std::vector<std::uint8_t> MuestrasConPie(std::uint32_t pie) {
-  std::vector<std::uint8_t> m = BytesPatron(40, 99);
+  std::vector<std::uint8_t> m = escritor::NivelPequeno().muestras;
+  const std::vector<std::uint8_t> datos = BytesPatron(40, 99);
+  m.insert(m.end(), datos.begin(), datos.end());
   m.insert(m.end(), {'N', 'G', 'L', 'E'});
   for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(pie >> (8 * i)));
   return m;

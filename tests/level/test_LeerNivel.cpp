@@ -50,6 +50,7 @@ TEST(LeerNivel, LeeCabeceraBloquesYMuestras) {
   EXPECT_EQ(n.comprimidoBloque4, mapa.cantidadMuestras - mapa.bloques[3] - 8);
   EXPECT_EQ(n.cantidadMuestras, 2u);
   EXPECT_EQ(n.muestras, d.muestras);
+  EXPECT_EQ(n.muestrasEnteras, 2u);
   EXPECT_EQ(n.CantidadPaginas(), 2u);
   EXPECT_TRUE(n.advertencia.empty());
 }
@@ -157,12 +158,78 @@ TEST(LeerNivel, ArchivoQueTerminaTrasLaCantidadDeMuestras) {
 }
 
 TEST(LeerNivel, CorteDentroDeLasMuestrasSeAcepta) {
+  const escritor::Nivel d = escritor::NivelPequeno();
   escritor::Mapa mapa;
-  auto bytes = escritor::EscribirNivel(escritor::NivelPequeno(), &mapa);
+  auto bytes = escritor::EscribirNivel(d, &mapa);
   bytes.resize(mapa.muestras + 10);
   trNivel n;
   ASSERT_EQ(LeerBytes(bytes, &n), 1);
-  EXPECT_EQ(n.muestras, escritor::BytesPatron(10, 99));
+  EXPECT_EQ(n.muestras, std::vector<std::uint8_t>(d.muestras.begin(), d.muestras.begin() + 10));
+}
+
+// The sample block is walked: a file that ends before its last sample warns
+// with the number of whole samples; whatever follows the last sample (later
+// tools keep their own data there) is no matter. The level is read either way.
+struct CasoMuestras {
+  const char* nombre;
+  std::uint32_t cantidad;
+  // Bytes of the block kept (of a first sample of 8 + 68 bytes and a second
+  // of 8 + 60), or extra bytes appended when negative.
+  std::ptrdiff_t corte;
+  std::uint32_t enteras;
+};
+
+const CasoMuestras kMuestras[] = {
+    {"enteras", 2, 144, 2},
+    {"con_datos_detras", 2, -38400, 2},
+    {"sin_bloque", 2, 0, 0},
+    {"cabecera_cortada", 2, 6, 0},
+    {"primera_cortada", 2, 8 + 67, 0},
+    {"primera_entera", 2, 76, 1},
+    {"segunda_sin_bytes", 2, 76 + 8, 1},
+    {"segunda_cortada", 2, 143, 1},
+    {"cantidad_enorme", 0xFFFFFFFF, 144, 2},
+    {"ninguna", 0, 0, 0},
+};
+
+class LeerNivelMuestras : public testing::TestWithParam<CasoMuestras> {};
+
+TEST_P(LeerNivelMuestras, CuentaLasEnterasYAvisaDelCorte) {
+  const CasoMuestras& c = GetParam();
+  escritor::Nivel d = escritor::NivelPequeno();
+  ASSERT_EQ(d.muestras.size(), 144u);
+  d.cantidadMuestras = c.cantidad;
+  if (c.corte < 0)
+    d.muestras.resize(d.muestras.size() + static_cast<std::size_t>(-c.corte), 0xA5);
+  else
+    d.muestras.resize(static_cast<std::size_t>(c.corte));
+  trNivel n;
+  trRechazo rechazo;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n, &rechazo), 1) << rechazo;
+  EXPECT_EQ(n.muestrasEnteras, c.enteras);
+  EXPECT_EQ(n.advertencia.empty(), c.enteras == c.cantidad) << n.advertencia;
+  // Everything before the block is whole.
+  EXPECT_EQ(n.cantidadObjetosTextura, 8u);
+  EXPECT_EQ(n.mapaSonido.size(), 370u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LeerNivelMuestras, testing::ValuesIn(kMuestras),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// A tail that does not fit and a cut sample block: both warnings, the
+// tail's first.
+TEST(LeerNivel, AvisoDeMuestrasTrasElDeLaCola) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  d.colaCruda = std::vector<std::uint8_t>{1, 0, 0, 0};  // one entity, then nothing
+  trNivel soloCola;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &soloCola), 1);
+  ASSERT_FALSE(soloCola.advertencia.empty());
+  d.muestras.resize(100);
+  trNivel n;
+  ASSERT_EQ(LeerBytes(escritor::EscribirNivel(d), &n), 1);
+  EXPECT_EQ(n.muestrasEnteras, 1u);
+  ASSERT_GT(n.advertencia.size(), soloCola.advertencia.size() + 2);
+  EXPECT_EQ(n.advertencia.substr(0, soloCola.advertencia.size() + 2), soloCola.advertencia + "; ");
 }
 
 // A stream that ends before the stored U is accepted; the size field then

@@ -47,8 +47,9 @@ TEST_P(NivelReal, CuentasConocidas) {
     EXPECT_EQ(n.cantidadObjetosTextura, c.objetosTextura);
   }
   EXPECT_EQ(n.objetosTextura.size(), n.cantidadObjetosTextura);
-  // Every real level is read whole, tail included.
+  // Every real level is read whole, tail and samples included.
   EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
+  EXPECT_EQ(n.muestrasEnteras, n.cantidadMuestras);
   EXPECT_EQ(n.mapaSonido.size(), c.entradasMapaSonido);
   Lista_Mesh* l = nullptr;
   ASSERT_EQ(LeerMeshes(n.palabrasMesh.data(), 2 * n.cantidadPalabrasMesh, &l), 1);
@@ -88,6 +89,9 @@ TEST_P(NivelReal, CorteDentroDeLasMuestrasSeAcepta) {
     ASSERT_EQ(LeerNivelMemoria(bytes.data(), corte, &n), 1) << "corte en " << corte;
     EXPECT_EQ(n.muestras.size(), corte - inicioMuestras);
     EXPECT_EQ(n.cantidadObjetosTextura, entero.cantidadObjetosTextura);
+    // Cut short, and said so.
+    EXPECT_LT(n.muestrasEnteras, entero.cantidadMuestras) << "corte en " << corte;
+    EXPECT_FALSE(n.advertencia.empty()) << "corte en " << corte;
   }
 }
 

@@ -4,6 +4,7 @@
 // in the middle and keep other sizes and formats apart; vertices shared by
 // draws of different pages; the per-frame index buffer.
 #include <algorithm>
+#include <cstring>
 
 #include "PruebaGL.h"
 
@@ -283,6 +284,66 @@ TEST_F(Capas, MipLevelsSurviveTheArrayGrowing) {
   ASSERT_EQ(dispositivo->EndScene(), D3D_OK);
   p = Presentar();
   EXPECT_EQ(Hex(En(p, 0, 0)), Hex(kVerde)) << "level 0 without a mip filter";
+}
+
+// GL holds a page's texels alone once they are sent: a later lock reads them
+// back, bytes the draw never shows (the X byte, the X1 bit) included, even
+// after the array has grown around them; a level locked only later is added
+// to the array without losing the others.
+TEST_F(Capas, ALockAfterTheArrayGrewGivesBackEveryByteAndLevelsComeWhenLocked) {
+  for (D3DFORMAT formato : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5}) {
+    SCOPED_TRACE(::testing::Message() << "format " << formato);
+    const bool bits16 = formato == D3DFMT_X1R5G5B5;
+    const std::uint32_t mascara = bits16 ? 0xFFFF : 0xFFFFFFFF;
+    auto patron = [mascara](int pagina, UINT x, UINT y) {
+      return static_cast<std::uint32_t>((pagina * 0x9E3779B1u) ^ (x * 0x01000193u) ^
+                                        (y * 0x00C0FFEEu) ^ ((x + y) << 24)) &
+             mascara;
+    };
+    std::vector<IDirect3DTexture8*> porCelda;
+    porCelda.push_back(Pagina(formato, 8, [&](UINT x, UINT y) { return patron(0, x, y); }));
+    Dibujar(porCelda);  // one layer in GL
+    for (int i = 1; i < 40; ++i)
+      porCelda.push_back(Pagina(formato, 8, [&, i](UINT x, UINT y) { return patron(i, x, y); }));
+    Dibujar(porCelda);  // grown to 40 layers
+    for (int i = 0; i < 40; i += 13) {
+      D3DLOCKED_RECT r{};
+      ASSERT_EQ(porCelda[i]->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+      for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) {
+          std::uint32_t valor = 0;
+          std::memcpy(&valor,
+                      static_cast<const BYTE*>(r.pBits) + y * r.Pitch + x * (bits16 ? 2 : 4),
+                      bits16 ? 2 : 4);
+          ASSERT_EQ(valor, patron(i, x, y)) << "page " << i << " texel " << x << "," << y;
+        }
+      ASSERT_EQ(porCelda[i]->UnlockRect(0), D3D_OK);
+    }
+  }
+  // Level 2 of a page drawn already, locked only now: with a mip filter a
+  // small quad shows it, without one level 0 is still there.
+  std::vector<IDirect3DTexture8*> porCelda;
+  for (int i = 0; i < 3; ++i) porCelda.push_back(Lisa(kVerde));
+  Dibujar(porCelda);
+  D3DLOCKED_RECT r{};
+  ASSERT_EQ(porCelda[1]->LockRect(2, &r, nullptr, 0), D3D_OK);
+  for (UINT i = 0; i < 4; ++i) static_cast<std::uint32_t*>(r.pBits)[i] = kRojo;
+  ASSERT_EQ(porCelda[1]->UnlockRect(2), D3D_OK);
+  const std::vector<VerticeTex> pequeno = {{-1, 1, 0.5f, 0, 0},
+                                           {-1 + 1.0f / 16, 1, 0.5f, 1, 0},
+                                           {-1, 1 - 1.0f / 16, 0.5f, 0, 1},
+                                           {-1 + 1.0f / 16, 1 - 1.0f / 16, 0.5f, 1, 1}};
+  Usar(Vertices(pequeno, kFvfTex), kFvfTex, sizeof(VerticeTex));
+  for (bool filtro : {true, false}) {
+    ASSERT_EQ(dispositivo->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1, 0),
+              D3D_OK);
+    ASSERT_EQ(dispositivo->BeginScene(), D3D_OK);
+    dispositivo->SetTextureStageState(0, D3DTSS_MIPFILTER, filtro ? D3DTEXF_POINT : D3DTEXF_NONE);
+    DibujarPoligono(D3DPT_TRIANGLESTRIP, 0, 2, porCelda[1]);
+    ASSERT_EQ(dispositivo->EndScene(), D3D_OK);
+    EXPECT_EQ(Hex(En(Presentar(), 0, 0)), Hex(filtro ? kRojo : kVerde));
+  }
+  dispositivo->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
 }
 
 TEST_F(Capas, FramesOfOtherPolygonsInBetweenDoNotDisturbAFrameDrawnAgain) {

@@ -146,3 +146,38 @@ TEST_F(Abierto, RebuildingWithMaterialsReleasesBuffersBeforePagesAndKeepsTheSele
   EXPECT_TRUE(nivel.Materiales());
   EXPECT_TRUE(grabacion.Errores().empty());
 }
+
+// The record gives back the chunks nothing reads again: 3 and 4 once read
+// (the sections hold chunk 4), 2 once 32-bit pages are built from chunk 1.
+// The sizes stay, and the pages can still be rebuilt at their depth.
+TEST_F(Abierto, ChunksNothingReadsAgainAreReleasedAndTheirSizesKept) {
+  struct Caso {
+    const char* nombre;
+    bool paginas32;
+    bool sinPaginas32;  // chunk 1 holds no whole page
+    bool guardaBloque2;
+  };
+  for (const Caso& c : {Caso{"32 bits", true, false, false}, Caso{"16 bits", false, false, true},
+                        Caso{"32 bits sin páginas en el bloque 1", true, true, true}}) {
+    SCOPED_TRACE(c.nombre);
+    escritor::Nivel d = escritor::NivelPequeno();
+    if (c.sinPaginas32) d.paginas32.assign(16, 0);
+    ASSERT_TRUE(Abrir(d));
+    const trNivel& n = nivel.nivel;
+    EXPECT_TRUE(n.bloque3.empty());
+    EXPECT_TRUE(n.bloque4.empty());
+    EXPECT_EQ(n.tamanoBloque3, d.bloque3.size());
+    EXPECT_EQ(n.tamanoBloque4, escritor::EscribirDatosNivel(d).size());
+    EXPECT_EQ(n.cantidadObjetosTextura, 8u);
+    nivel.ConstruirPaginasYMeshes(dispositivo, c.paginas32);
+    EXPECT_EQ(n.bloque1.size(), d.paginas32.size());
+    EXPECT_EQ(n.bloque2.size(), c.guardaBloque2 ? d.paginas16.size() : 0u);
+    EXPECT_EQ(n.tamanoBloque2, d.paginas16.size());
+    // The game materials rebuild every page from the chunk kept.
+    ASSERT_TRUE(nivel.ReconstruirConMateriales(dispositivo, true));
+    for (int i = 0; i < nivel.paginas->NumPaginas(); ++i)
+      EXPECT_NE(c.paginas32 ? nivel.paginas->Pagina32(i) : nivel.paginas->Pagina16(i), nullptr)
+          << i;
+    nivel.Cerrar();
+  }
+}

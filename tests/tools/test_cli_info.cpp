@@ -107,6 +107,59 @@ TEST(CliInfo, AdvertenciaDeColaSaleYTerminaBien) {
   EXPECT_EQ(j.at("entities"), 0);
 }
 
+// A file that ends inside its sample block is read and warns, in the text
+// and in the JSON, with the number of whole samples; after the tail's
+// warning when there is one.
+TEST(CliInfo, MuestrasCortadasAvisanYTerminaBien) {
+  escritor::Nivel d = escritor::NivelPequeno();
+  escritor::Mapa mapa;
+  escritor::EscribirNivel(d, &mapa);
+  // Past the first sample's 76 bytes, inside the second.
+  const std::string ruta = Guardar(d, "cli_muestras.tr4", mapa.muestras + 100);
+  const Resultado texto = Ejecutar("info '" + ruta + "'");
+  EXPECT_EQ(texto.codigo, 0) << texto.errores;
+  EXPECT_THAT(texto.salida, HasSubstr("advertencia: "));
+  const Resultado json = Ejecutar("info --json '" + ruta + "'");
+  ASSERT_EQ(json.codigo, 0) << json.errores;
+  const auto j = nlohmann::json::parse(json.salida);
+  EXPECT_EQ(j.at("samples"), 2);
+  EXPECT_EQ(j.at("whole_samples"), 1);
+  EXPECT_EQ(j.at("sample_bytes"), 100);
+  ASSERT_TRUE(j.at("warning").is_string());
+  const std::string aviso = j.at("warning");
+
+  d.colaCruda = std::vector<std::uint8_t>{1, 0, 0, 0};  // one entity, then nothing
+  escritor::EscribirNivel(d, &mapa);
+  const auto cola = nlohmann::json::parse(
+      Ejecutar("info --json '" + Guardar(d, "cli_cola_entera.tr4") + "'").salida);
+  const auto ambas = nlohmann::json::parse(
+      Ejecutar("info --json '" + Guardar(d, "cli_cola_muestras.tr4", mapa.muestras + 100) + "'")
+          .salida);
+  EXPECT_EQ(ambas.at("warning"), cola.at("warning").get<std::string>() + "; " + aviso);
+}
+
+// Half of a real level that ends inside its samples warns; the whole one does not.
+TEST(CliInfo, MitadDeUnNivelRealAvisa) {
+  const std::string entero = std::string(VARIDAZIR_LEVELS_DIR) + "/test1.tr4";
+  if (!std::filesystem::exists(entero)) GTEST_SKIP() << "no está " << entero;
+  const auto todo = nlohmann::json::parse(Ejecutar("info --json '" + entero + "'").salida);
+  EXPECT_FALSE(todo.contains("warning"));
+  EXPECT_EQ(todo.at("whole_samples"), todo.at("samples"));
+  const std::string mitad = testing::TempDir() + "/cli_mitad_test1.tr4";
+  const std::uintmax_t tamano = std::filesystem::file_size(entero);
+  std::filesystem::remove(mitad);
+  std::filesystem::copy_file(entero, mitad);
+  std::filesystem::permissions(mitad, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  std::filesystem::resize_file(mitad, tamano / 2);
+  const Resultado r = Ejecutar("info --json '" + mitad + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const auto j = nlohmann::json::parse(r.salida);
+  EXPECT_TRUE(j.at("warning").is_string());
+  EXPECT_LT(j.at("whole_samples"), j.at("samples"));
+  std::filesystem::remove(mitad);
+}
+
 // A refused file: one line on stderr, exit code 2, and with --json the
 // refusal's fields on stdout.
 struct CasoRechazoCli {

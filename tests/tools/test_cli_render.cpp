@@ -83,6 +83,34 @@ TEST(CliRender, OptionsChangeTheFrame) {
   }
 }
 
+TEST(CliRender, BackgroundColourClearsBehindTheMesh) {
+  const std::string nivel = NivelGuardado("render_fondo.tr4");
+  const std::string salida = testing::TempDir() + "/render_fondo.png";
+  struct Caso {
+    const char* color;
+    std::uint8_t r, g, b;
+  };
+  for (const Caso& c : {Caso{"000000", 0, 0, 0}, Caso{"808080", 128, 128, 128},
+                        Caso{"ffFFff", 255, 255, 255}, Caso{"12ab3C", 0x12, 0xAB, 0x3C}}) {
+    const ResultadoCli r = EjecutarCli("render '" + nivel + "' --mesh 0 --scale 1 --background " +
+                                       c.color + " --out '" + salida + "'");
+    ASSERT_EQ(r.codigo, 0) << c.color << ": " << r.errores;
+    const Imagen img = LeerPNG(salida);
+    for (const std::uint8_t* p : {img.Pixel(0, 0), img.Pixel(320, 384)}) {
+      EXPECT_EQ(p[0], c.r) << c.color;
+      EXPECT_EQ(p[1], c.g) << c.color;
+      EXPECT_EQ(p[2], c.b) << c.color;
+    }
+    EXPECT_GT(PixelesDePaginas(img), 5000) << c.color;
+  }
+  for (const char* malo : {"FF00F", "FF00FF0", "GG0000", "-10000", "+F0000", "0xFF00"}) {
+    const ResultadoCli r = EjecutarCli("render '" + nivel + "' --mesh 0 --background '" +
+                                       std::string(malo) + "' --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 2) << malo;
+    EXPECT_THAT(r.errores, HasSubstr(malo)) << malo;
+  }
+}
+
 TEST(CliRender, RefusesWhatItCannotDraw) {
   const std::string nivel = NivelGuardado("render_errores.tr4");
   const std::string salida = testing::TempDir() + "/render_no.png";

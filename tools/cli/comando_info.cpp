@@ -292,7 +292,8 @@ void ImprimirJson(const std::string& archivo, const trNivel& n,
   std::printf(", \"chunks\": [[%u, %u], [%u, %u], [%u, %u], [%u, %u]]", n.tamanoBloque1,
               n.comprimidoBloque1, n.tamanoBloque2, n.comprimidoBloque2, n.tamanoBloque3,
               n.comprimidoBloque3, n.tamanoBloque4, n.comprimidoBloque4);
-  std::printf(", \"samples\": %u, \"sample_bytes\": %zu", n.cantidadMuestras, n.muestras.size());
+  std::printf(", \"samples\": %u, \"sample_bytes\": %zu, \"whole_samples\": %u", n.cantidadMuestras,
+              n.muestras.size(), n.muestrasEnteras);
   for (const Cuenta& c : CuentasDeSecciones(n))
     std::printf(", \"%s\": %llu", c.json, static_cast<unsigned long long>(c.valor));
   std::printf(", \"meshes\": [");

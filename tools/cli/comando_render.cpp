@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "comandos.h"
@@ -21,6 +22,18 @@ struct Opciones {
   VistaMesh vista;
   bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
 };
+
+// Six hex digits RRGGBB.
+bool Color(const std::string& texto, ColorFondo* color) {
+  if (texto.size() != 6) return false;
+  std::uint8_t* rgb[3] = {&color->r, &color->g, &color->b};
+  for (int i = 0; i < 3; ++i) {
+    const char* inicio = texto.data() + 2 * i;
+    auto [p, error] = std::from_chars(inicio, inicio + 2, *rgb[i], 16);
+    if (error != std::errc() || p != inicio + 2) return false;
+  }
+  return true;
+}
 
 bool Tamano(const std::string& texto, int* ancho, int* alto) {
   const auto x = texto.find('x');
@@ -60,6 +73,8 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       o->alambre = true;
     } else if (x == "--materials") {
       o->materiales = true;
+    } else if (x == "--background" && siguiente(1)) {
+      if (!Color(a[++i], &o->vista.fondo)) return "color de fondo no válido (RRGGBB): " + a[i];
     } else if (!x.empty() && x[0] != '-' && o->nivel.empty()) {
       o->nivel = x;
     } else {

@@ -21,7 +21,8 @@ bool Numero(const std::string& texto, T* valor) {
 
 struct Comando {
   const char* nombre;
-  const char* uso;  // the arguments after the command's name, for the usage line
+  const char* uso;    // the arguments after the command's name, for the usage line
+  const char* ayuda;  // what it does and each option, for --help; ends with a newline
   // Runs with the arguments that follow the command's name; returns the exit
   // code. Output on stdout, one-line errors on stderr.
   int (*ejecutar)(const std::vector<std::string>& argumentos);

@@ -9,33 +9,121 @@
 
 namespace {
 
-// One line per command; a new command adds its entry here and its own file.
+// One entry per command; a new command adds its entry here and its own file.
 const Comando kComandos[] = {
-    {"info", "[--json] NIVEL.tr4", ComandoInfo},
+    {"info", "[--json] NIVEL.tr4",
+     "Lo que guarda el nivel: campos del contenedor, cuentas de secciones, páginas,\n"
+     "meshes, los movibles y estáticos que los usan, las salas y los objetos colocados.\n"
+     "  --json          un solo objeto JSON en vez de texto\n",
+     ComandoInfo},
     {"render",
      "NIVEL.tr4 --mesh N --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
-     "[--pan X Y] [--16bit] [--wireframe] [--materials]",
+     "[--pan X Y] [--fit] [--16bit] [--wireframe] [--materials] [--background RRGGBB]",
+     "Dibuja un cuadro del mesh N como lo dibuja el visor y lo guarda en PNG.\n"
+     "  --size AxB      tamaño de la imagen (321x385)\n"
+     "  --yaw R         giro en radianes alrededor del eje vertical (0)\n"
+     "  --pitch R       inclinación en radianes (0)\n"
+     "  --scale S       escala (6)\n"
+     "  --pan X Y       desplazamiento en unidades del nivel (0 0)\n"
+     "  --fit           encuadra el mesh como la tecla F del visor\n"
+     "  --16bit         usa las páginas de 16 bits\n"
+     "  --wireframe     solo las aristas, sin textura\n"
+     "  --materials     materiales del juego: recortes, brillo aditivo, doble cara\n"
+     "  --background RRGGBB  color de fondo en hexadecimal (FF00FF, magenta)\n",
      ComandoRender},
     {"export",
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
      "[--pages whole] [--scale S] [--lit] | NIVEL.tr4 --all --out CARPETA [--lit]",
+     "Escribe un mesh, un movible (en la pose de reposo) o un estático en glTF 2.0 u OBJ,\n"
+     "con un atlas de las zonas de textura que usan sus caras.\n"
+     "  --mesh N        el mesh N de la lista\n"
+     "  --moveable ID   el movible con ese identificador de objeto\n"
+     "  --static ID     el estático con ese identificador de objeto\n"
+     "  --out ARCHIVO   el formato sale de la extensión; los archivos de al lado\n"
+     "                  llevan el mismo nombre:\n"
+     "                    .glb   un solo archivo, todo dentro\n"
+     "                    .gltf  y además NOMBRE.bin y NOMBRE.png\n"
+     "                    .obj   y además NOMBRE.mtl y NOMBRE.png\n"
+     "                  los que ya existan se reemplazan sin preguntar\n"
+     "  --pages whole   páginas enteras en el atlas en vez de solo las zonas usadas\n"
+     "  --scale S       unidades de glTF por unidad del nivel (1/1024)\n"
+     "  --lit           materiales con luz (la misma textura) en vez de sin luz como el juego\n"
+     "  --all           un .glb por cada movible y estático en CARPETA\n"
+     "                  (moveable-ID-NOMBRE.glb, static-ID-NOMBRE.glb)\n",
      ComandoExport},
-    {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]", ComandoSheet},
+    {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]",
+     "Dibuja todos los meshes, cada uno encuadrado en su casilla con su índice debajo.\n"
+     "  --columns N     casillas por fila (16)\n"
+     "  --tile PX       lado de cada casilla en píxeles, de 16 a 1024 (128)\n",
+     ComandoSheet},
 };
 
+bool PideAyuda(const char* x) { return std::strcmp(x, "--help") == 0 || std::strcmp(x, "-h") == 0; }
+
+void UsoDe(std::FILE* f, const Comando& c) {
+  std::fprintf(f, "uso: varidazir-cli %s %s\n", c.nombre, c.uso);
+}
+
+// The usage lines alone, on stderr, for a command line not understood.
 int Uso() {
-  for (const Comando& c : kComandos)
-    std::fprintf(stderr, "uso: varidazir-cli %s %s\n", c.nombre, c.uso);
+  for (const Comando& c : kComandos) UsoDe(stderr, c);
+  std::fprintf(stderr, "varidazir-cli --help muestra la ayuda de cada comando\n");
   return kSalidaFallo;
+}
+
+void AyudaDe(const Comando& c) {
+  UsoDe(stdout, c);
+  std::printf("\n%s", c.ayuda);
+}
+
+int Ayuda() {
+  std::printf(
+      "varidazir-cli: el compañero sin pantalla del visor VARIDAZIR.\n"
+      "uso: varidazir-cli COMANDO ARGUMENTOS...\n"
+      "     varidazir-cli COMANDO --help     la ayuda de ese comando\n"
+      "     varidazir-cli --help | --version\n");
+  for (const Comando& c : kComandos) {
+    std::printf("\n");
+    AyudaDe(c);
+  }
+  std::printf(
+      "\nSalida: 0 bien; 2 argumentos no válidos o un nivel que no se puede leer\n"
+      "(una línea en stderr con el motivo).\n");
+  return kSalidaBien;
+}
+
+const Comando* Buscar(const char* nombre) {
+  for (const Comando& c : kComandos)
+    if (std::strcmp(nombre, c.nombre) == 0) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Uso();
-  for (const Comando& c : kComandos)
-    if (std::strcmp(argv[1], c.nombre) == 0)
-      return c.ejecutar(std::vector<std::string>(argv + 2, argv + argc));
-  std::fprintf(stderr, "varidazir-cli: comando desconocido: %s\n", argv[1]);
-  return Uso();
+  const char* primero = argv[1];
+  if (std::strcmp(primero, "--version") == 0) {
+    std::printf("varidazir-cli %s\n", VARIDAZIR_VERSION);
+    return kSalidaBien;
+  }
+  const bool ayuda = PideAyuda(primero) || std::strcmp(primero, "help") == 0;
+  // "help COMMAND" is that command's help.
+  if (ayuda && argc < 3) return Ayuda();
+  const char* nombre = ayuda ? argv[2] : primero;
+  const Comando* c = Buscar(nombre);
+  if (c == nullptr) {
+    std::fprintf(stderr, "varidazir-cli: comando desconocido: %s\n", nombre);
+    return Uso();
+  }
+  if (ayuda) {
+    AyudaDe(*c);
+    return kSalidaBien;
+  }
+  for (int i = 2; i < argc; ++i)
+    if (PideAyuda(argv[i])) {
+      AyudaDe(*c);
+      return kSalidaBien;
+    }
+  return c->ejecutar(std::vector<std::string>(argv + 2, argv + argc));
 }

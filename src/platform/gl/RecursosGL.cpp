@@ -28,12 +28,27 @@ TexturaGL::~TexturaGL() {
   if (capa_.arreglo) capa_.arreglo->Liberar(capa_.capa);
 }
 
+void TexturaGL::Enviar(UINT nivel, const RECT& zona) {
+  Nivel& n = niveles_[nivel];
+  // Rows go up in the order they lie in memory: row 0, the top row that
+  // Direct3D samples at v = 0, becomes GL's t = 0, so no flip is needed.
+  const RECT z =
+      n.enGL ? zona
+             : RECT{0, 0, static_cast<std::int32_t>(n.ancho), static_cast<std::int32_t>(n.alto)};
+  const std::size_t inicio =
+      (static_cast<std::size_t>(z.top) * n.ancho + z.left) * formato_.bytesPorTexel;
+  capa_.arreglo->Subir(capa_.capa, nivel, z, n.copia.data() + inicio, n.ancho);
+  n.enGL = true;
+  std::vector<BYTE>().swap(n.copia);
+}
+
 void TexturaGL::Resubir() {
   // A texture that is still being made has no level in memory yet.
   for (UINT i = 0; i < niveles_.size(); ++i) {
     const Nivel& n = niveles_[i];
+    if (n.copia.empty() || n.bloqueado || !capa_.arreglo->NivelEnGL(capa_.capa, i)) continue;
     const RECT todo{0, 0, static_cast<std::int32_t>(n.ancho), static_cast<std::int32_t>(n.alto)};
-    if (!n.copia.empty()) capa_.arreglo->Subir(capa_.capa, i, todo, n.copia.data(), n.ancho);
+    Enviar(i, todo);
   }
 }
 
@@ -49,7 +64,15 @@ HRESULT TexturaGL::LockRect(UINT nivel, D3DLOCKED_RECT* bloqueado, const RECT* r
     zona = *rect;
   }
   const std::size_t pitch = std::size_t{n.ancho} * formato_.bytesPorTexel;
-  if (n.copia.empty()) n.copia.assign(pitch * n.alto, 0);
+  if (n.copia.empty()) {
+    n.copia.assign(pitch * n.alto, 0);
+    // The texels GL holds alone come back for the lock.
+    if (n.enGL && (!contexto_->Vivo() || !contexto_->Activar() ||
+                   !capa_.arreglo->Bajar(capa_.capa, nivel, n.copia.data()))) {
+      std::vector<BYTE>().swap(n.copia);
+      return D3DERR_DEVICELOST;
+    }
+  }
   n.bloqueado = true;
   n.soloLectura = (flags & D3DLOCK_READONLY) != 0;
   n.zona = zona;
@@ -63,26 +86,28 @@ HRESULT TexturaGL::UnlockRect(UINT nivel) {
   if (nivel >= niveles_.size() || !niveles_[nivel].bloqueado) return D3DERR_INVALIDCALL;
   Nivel& n = niveles_[nivel];
   n.bloqueado = false;
-  if (n.soloLectura) return D3D_OK;
+  if (n.soloLectura) {
+    // Nothing changed: GL still holds what the copy was read from.
+    if (n.enGL) std::vector<BYTE>().swap(n.copia);
+    return D3D_OK;
+  }
   if (!contexto_->Vivo()) return D3DERR_DEVICELOST;
-  // A layer without room in GL is in no queued draw; its texels go when
-  // the array grows.
-  if (!EnGL()) return D3D_OK;
+  // A layer or level without room in GL is in no queued draw; its texels
+  // wait in the copy until the array grows, which a draw with it asks for.
+  if (!capa_.arreglo->NivelEnGL(capa_.capa, nivel)) {
+    capa_.arreglo->PedirNivel(nivel);
+    return D3D_OK;
+  }
   if (!contexto_->Activar()) return D3DERR_DEVICELOST;
   // Draws queued before the unlock must still see the old texels.
   contexto_->PrepararCambio();
-  // Rows go up in the order they lie in memory: row 0, the top row that
-  // Direct3D samples at v = 0, becomes GL's t = 0, so no flip is needed.
-  const auto& z = n.zona;
-  const std::size_t inicio =
-      (static_cast<std::size_t>(z.top) * n.ancho + z.left) * formato_.bytesPorTexel;
-  capa_.arreglo->Subir(capa_.capa, nivel, z, n.copia.data() + inicio, n.ancho);
+  Enviar(nivel, n.zona);
   return D3D_OK;
 }
 
 // ------------------------------------------------------------ vertex buffers
 VertexBufferGL::VertexBufferGL(std::shared_ptr<ContextoGL> contexto, UINT longitud)
-    : contexto_(std::move(contexto)), copia_(longitud, 0) {}
+    : contexto_(std::move(contexto)), longitud_(longitud) {}
 
 VertexBufferGL* VertexBufferGL::Crear(std::shared_ptr<ContextoGL> contexto, UINT longitud) {
   auto* vb = new VertexBufferGL(std::move(contexto), longitud);
@@ -91,7 +116,8 @@ VertexBufferGL* VertexBufferGL::Crear(std::shared_ptr<ContextoGL> contexto, UINT
   glGenBuffers(1, &vb->nombre_);
   glGenBuffers(1, &vb->capas_.nombre_);
   glBindBuffer(GL_ARRAY_BUFFER, vb->nombre_);
-  glBufferData(GL_ARRAY_BUFFER, longitud, vb->copia_.data(), GL_STATIC_DRAW);
+  const std::vector<BYTE> ceros(longitud, 0);
+  glBufferData(GL_ARRAY_BUFFER, longitud, ceros.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (glGetError() != GL_NO_ERROR) {
     vb->Release();
@@ -119,6 +145,14 @@ HRESULT VertexBufferGL::Lock(UINT desplazamiento, UINT tamano, BYTE** datos, DWO
     tamano = Longitud();
   }
   if (std::uint64_t{desplazamiento} + tamano > Longitud()) return D3DERR_INVALIDCALL;
+  if (copia_.empty() && Longitud() > 0) {
+    // The bytes GL holds alone come back for the lock.
+    if (!contexto_->Vivo() || !contexto_->Activar()) return D3DERR_DEVICELOST;
+    copia_.resize(Longitud());
+    glBindBuffer(GL_ARRAY_BUFFER, nombre_);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, Longitud(), copia_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
   if ((flags & D3DLOCK_READONLY) == 0) {
     if (sucioDesde_ == sucioHasta_) {
       sucioDesde_ = desplazamiento;
@@ -135,14 +169,18 @@ HRESULT VertexBufferGL::Lock(UINT desplazamiento, UINT tamano, BYTE** datos, DWO
 
 HRESULT VertexBufferGL::Unlock() {
   if (bloqueos_ == 0) return D3DERR_INVALIDCALL;
-  if (--bloqueos_ > 0 || sucioDesde_ == sucioHasta_) return D3D_OK;
-  const UINT desde = sucioDesde_, hasta = sucioHasta_;
-  sucioDesde_ = sucioHasta_ = 0;
-  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
-  contexto_->PrepararCambio();
-  glBindBuffer(GL_ARRAY_BUFFER, nombre_);
-  glBufferSubData(GL_ARRAY_BUFFER, desde, hasta - desde, copia_.data() + desde);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (--bloqueos_ > 0) return D3D_OK;
+  if (sucioDesde_ != sucioHasta_) {
+    const UINT desde = sucioDesde_, hasta = sucioHasta_;
+    // Kept until GL has the changes.
+    if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+    sucioDesde_ = sucioHasta_ = 0;
+    contexto_->PrepararCambio();
+    glBindBuffer(GL_ARRAY_BUFFER, nombre_);
+    glBufferSubData(GL_ARRAY_BUFFER, desde, hasta - desde, copia_.data() + desde);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  std::vector<BYTE>().swap(copia_);
   return D3D_OK;
 }
 

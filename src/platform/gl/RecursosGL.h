@@ -1,6 +1,8 @@
-// Textures and vertex buffers of the GL implementation. Each keeps a copy of
-// its bytes in memory, which Lock hands out, and sends what changed to GL on
-// Unlock, so Direct3D's lock model costs one upload per unlock.
+// Textures and vertex buffers of the GL implementation. Lock hands out a
+// copy of the bytes in memory and Unlock sends what changed to GL, so
+// Direct3D's lock model costs one upload per unlock. The copy goes once GL
+// holds the bytes, and the next lock reads them back: pages and meshes are
+// written once and never read.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -32,27 +34,35 @@ class TexturaGL final : public ObjetoCOM<IDirect3DTexture8> {
   // The GL array texture that holds this texture, and the layer it is.
   GLuint Arreglo() const { return capa_.arreglo->Nombre(); }
   GLushort Capa() const { return static_cast<GLushort>(capa_.capa); }
-  // Whether the layer has room in GL; until it has, the texels wait in
-  // memory for the array to grow (see ArreglosGL.h).
+  // Whether the layer has room in GL with every level locked; until it has,
+  // the texels wait in memory for the array to grow (see ArreglosGL.h).
   bool EnGL() const { return capa_.arreglo->EnGL(capa_.capa); }
   // Gives the layer room in GL; false when GL cannot. The context must be
   // current.
   bool HacerSitio() { return capa_.arreglo->Crecer(); }
   const ContextoGL* Contexto() const { return contexto_.get(); }
-  // Sends every level that has texels in memory into the array's current
-  // GL texture; for an array that has grown.
+  // Sends every level whose texels wait in memory into the array's current
+  // GL texture, if it stores that level, and releases their copies; for an
+  // array that has grown.
   void Resubir();
 
  private:
   struct Nivel {
     UINT ancho = 0, alto = 0;
-    std::vector<BYTE> copia;  // made on the first lock
+    // Made on a lock (zeros, or read back from GL); released once GL holds
+    // the texels.
+    std::vector<BYTE> copia;
+    bool enGL = false;  // texels were sent: GL holds them, not the copy
     bool bloqueado = false;
     bool soloLectura = false;
     RECT zona{};
   };
   TexturaGL(std::shared_ptr<ContextoGL> contexto, const FormatoGL& formato);
   ~TexturaGL() override;
+  // Sends the rectangle `zona` of level `nivel` from its copy (the whole
+  // level the first time) and releases the copy: GL holds the texels alone.
+  // The level must have room in GL and the context be current.
+  void Enviar(UINT nivel, const RECT& zona);
 
   std::shared_ptr<ContextoGL> contexto_;
   const FormatoGL& formato_;
@@ -94,7 +104,7 @@ class VertexBufferGL final : public ObjetoCOM<IDirect3DVertexBuffer8> {
   HRESULT Unlock() override;
 
   GLuint Nombre() const { return nombre_; }
-  UINT Longitud() const { return static_cast<UINT>(copia_.size()); }
+  UINT Longitud() const { return longitud_; }
   const ContextoGL* Contexto() const { return contexto_.get(); }
   CapasVertices& Capas() { return capas_; }
 
@@ -103,6 +113,9 @@ class VertexBufferGL final : public ObjetoCOM<IDirect3DVertexBuffer8> {
   ~VertexBufferGL() override;
 
   std::shared_ptr<ContextoGL> contexto_;
+  UINT longitud_ = 0;
+  // Made on the first of nested locks (read back from GL); released on the
+  // last unlock once GL holds the bytes.
   std::vector<BYTE> copia_;
   GLuint nombre_ = 0;
   CapasVertices capas_;
