@@ -127,7 +127,7 @@ TEST(Objetos, EstaticosDecodificadosYResueltos) {
   EXPECT_EQ(o.estaticos[0].cajaVisibilidad[0], -512);
   EXPECT_EQ(o.estaticos[0].cajaColision[5], 256);
   EXPECT_EQ(o.estaticos[0].banderas, 3);
-  EXPECT_EQ(o.estaticos[1].nombre, "ID_70");
+  EXPECT_EQ(o.estaticos[1].nombre, "EXTRA10");
   EXPECT_EQ(o.estaticos[1].mesh, -1);
 }
 
@@ -283,20 +283,19 @@ TEST(Objetos, TextoDeUsos) {
   for (const Caso& c : casos) EXPECT_EQ(TextoUsos(c.usos), c.texto);
 }
 
+// The slot names of the table, for IDs of each kind and origin and at its
+// ends; past the table, ID_<n>.
 TEST(Objetos, Nombres) {
   const std::pair<std::uint32_t, const char*> movibles[] = {
-      {0, "LARA"},       {8, "LARA_SKIN"},     {9, "LARA_SKIN_JOINTS"},
-      {35, "SKELETON"},  {36, "SKELETON_MIP"}, {174, "ELEMENT_PUZZLE"},
-      {398, "AI_GUARD"}, {402, "AI_FOLLOW"},   {406, "LARA_START_POS"},
-      {1, "ID_1"},       {173, "ID_173"},      {175, "ID_175"},
-      {397, "ID_397"},   {407, "ID_407"},      {123456, "ID_123456"}};
+      {0, "LARA"},           {1, "PISTOLS_ANIM"},     {8, "LARA_SKIN"},
+      {9, "LARA_SKIN_JOINTS"}, {35, "SKELETON"},      {174, "ELEMENT_PUZZLE"},
+      {176, "PUZZLE_ITEM2"}, {398, "AI_GUARD"},       {406, "LARA_START_POS"},
+      {460, "SKY_GRAPHICS"}, {463, "DEFAULT_SPRITES"}, {465, "MOTOR_BOAT"},
+      {519, "NEW_SLOT18"},   {520, "ID_520"},          {123456, "ID_123456"}};
   for (const auto& [id, nombre] : movibles) EXPECT_EQ(NombreMovible(id), nombre) << id;
   const std::pair<std::uint32_t, const char*> estaticos[] = {
-      {0, "PLANT0"},      {9, "PLANT9"},
-      {10, "FURNITURE0"}, {19, "FURNITURE9"},
-      {20, "ROCK0"},      {35, "ARCHITECTURE5"},
-      {41, "DEBRIS1"},    {59, "SHATTER9"},
-      {60, "ID_60"},      {4294967295u, "ID_4294967295"}};
+      {0, "PLANT0"},   {19, "FURNITURE9"}, {35, "ARCHITECTURE5"}, {59, "SHATTER9"},
+      {60, "EXTRA00"}, {159, "EXTRA99"},   {160, "ID_160"},       {4294967295u, "ID_4294967295"}};
   for (const auto& [id, nombre] : estaticos) EXPECT_EQ(NombreEstatico(id), nombre) << id;
 }
 
