@@ -34,7 +34,7 @@ bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
   for (int k = 0; k < piezas; ++k) {
     NodoExportado& n = nuevos[k];
     n.nombre = movible.nombre + "-" + std::to_string(k);
-    n.mesh = movible.meshes[k];
+    n.mesh = movible.MeshDibujada(k);
     if (!cuadro.rotaciones.empty()) n.rotacion = cuadro.rotaciones[k];
     if (k == 0) {
       n.traslacion = {static_cast<double>(cuadro.desplazamiento[0]),

@@ -17,8 +17,9 @@
 // root at the rest frame's offset. Each piece turns by its angle set of the
 // rest frame, the first frame at the moveable's frame offset
 // (LeerCuadroReposo); a moveable with no animation (0xFFFF) has neither
-// offset nor turns. A piece whose mesh did not resolve keeps its node,
-// without a mesh. Returns false with a Spanish reason when the moveable has
+// offset nor turns. Each piece gets the mesh it is drawn with
+// (trObjetoMovible::MeshDibujada: LARA_SKIN's for LARA); a piece whose mesh
+// did not resolve keeps its node, without a mesh. Returns false with a Spanish reason when the moveable has
 // no pieces, its tree did not resolve whole, or its rest frame runs past the
 // level's frame words.
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,

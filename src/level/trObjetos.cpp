@@ -181,6 +181,14 @@ trObjetosNivel LeerObjetos(const trSeccionesNivel& s, const Lista_Mesh* lista) {
     }
     r.movibles.push_back(std::move(m));
   }
+  const auto piel = std::find_if(r.movibles.begin(), r.movibles.end(),
+                                 [](const trObjetoMovible& m) { return m.id == kIdPielLara; });
+  if (piel != r.movibles.end())
+    for (trObjetoMovible& m : r.movibles)
+      if (m.id == kIdLara) {
+        m.piel = static_cast<std::int32_t>(piel - r.movibles.begin());
+        m.meshesPiel = piel->meshes;
+      }
 
   r.estaticos.reserve(s.meshesEstaticos.size());
   for (const trMeshEstatico& crudo : s.meshesEstaticos) {

@@ -61,7 +61,26 @@ struct trObjetoMovible {
   // is false. A moveable of one mesh or none has no nodes and a whole tree.
   std::vector<trNodoArbol> nodos;
   bool arbolEntero = true;
+  // LARA (ID 0) holds placeholder meshes in TR4 (on the real levels every
+  // piece is the same mesh); the game draws her with LARA_SKIN's (ID 8) on
+  // her own tree. For LARA, when the level has a LARA_SKIN (the first one
+  // in level order), its index in `movibles` and its `meshes`; -1 and empty
+  // otherwise. `meshes` stays LARA's own.
+  std::int32_t piel = -1;
+  std::vector<std::int32_t> meshesPiel;
+
+  // The mesh piece k is drawn and exported with: LARA_SKIN's piece k where
+  // there is one and it resolved, else the moveable's own (-1 when neither
+  // resolved or k is not a piece).
+  std::int32_t MeshDibujada(std::size_t k) const {
+    if (k < meshesPiel.size() && meshesPiel[k] >= 0) return meshesPiel[k];
+    return k < meshes.size() ? meshes[k] : -1;
+  }
 };
+
+// IDs of the objects the game draws together as Lara.
+constexpr std::uint32_t kIdLara = 0;
+constexpr std::uint32_t kIdPielLara = 8;
 
 // A static mesh object.
 struct trObjetoEstatico {
@@ -135,7 +154,8 @@ constexpr std::uint32_t kMaximoPiezas = 1u << 20;
 // pointer array or a tree past the mesh-tree array: each is recorded in
 // `problemas` and left unresolved (-1, no nodes). A moveable whose pieces
 // would take the total past kMaximoPiezas is kept with its stored fields but
-// no meshes and no nodes (arbolEntero false), and reported. Reads only
+// no meshes and no nodes (arbolEntero false), and reported. Every LARA gets
+// the first LARA_SKIN's meshes as `meshesPiel` (see trObjetoMovible::piel). Reads only
 // inside the vectors of `secciones`, whatever their counts say, so it is
 // safe on untrusted levels.
 trObjetosNivel LeerObjetos(const trSeccionesNivel& secciones, const Lista_Mesh* lista);
