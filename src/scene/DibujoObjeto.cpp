@@ -17,6 +17,7 @@ bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float 
   for (const PiezaPosada& p : objeto.piezas) {
     trMesh* mesh = nullptr;
     if (p.mesh < 0 || !lista.ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
+    if (puntos.size() + mesh->vertices.size() > kMaximoPuntosObjeto) break;
     const D3DXMATRIX colocacion = ColocacionDibujo(p);
     AgregarMeshEncuadre(*mesh, &colocacion, &puntos, &triangulos);
   }

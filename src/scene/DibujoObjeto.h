@@ -13,6 +13,7 @@
 // origin looking at it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "scene/Cuadro.h"
@@ -25,9 +26,15 @@ class Lista_Mesh;
 // +Z, up +Y.
 void SeleccionarObjeto(dxDevice8& dispositivo);
 
+// The most posed vertices a fit takes: real objects have a few thousand; a
+// hostile level may repeat a large mesh over 65535 pieces.
+constexpr std::size_t kMaximoPuntosObjeto = std::size_t{1} << 22;
+
 // Fits the posed vertices that the pieces' faces use (EncuadrarPuntos, with
 // its turns when nothing would show in `ancho` x `alto` pixels), keeping
-// `vista`'s buffer. False, changing nothing, for an object of no extent.
+// `vista`'s buffer; over the first pieces only, when the next would take the
+// vertices past kMaximoPuntosObjeto. False, changing nothing, for an object
+// of no extent.
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
 
