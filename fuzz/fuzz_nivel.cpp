@@ -24,21 +24,23 @@ namespace {
 void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nivel = nullptr) {
   Lista_Mesh* lista = nullptr;
   LeerMeshes(datos, static_cast<std::uint32_t>(longitud), &lista);
-  // Touch every record so a bad one shows under ASan.
-  volatile std::int32_t suma = 0;
+  // Touch every record so a bad one shows under ASan. The sum wraps: hostile
+  // counts and offsets may add up past any signed type.
+  volatile std::uint32_t suma = 0;
   for (int i = 0; lista != nullptr && i < lista->Cantidad(); ++i) {
     trMesh* m = nullptr;
     lista->ObtenerMesh(i, &m);
-    suma = suma + m->cantidadVertices + static_cast<std::int32_t>(m->vertices.size());
+    suma = suma + static_cast<std::uint32_t>(m->cantidadVertices) +
+           static_cast<std::uint32_t>(m->vertices.size());
   }
   if (nivel != nullptr) {
     const trObjetosNivel objetos = LeerObjetos(*nivel, lista);
     for (const auto& usos : objetos.usos)
-      suma = suma + static_cast<std::int32_t>(TextoUsos(usos).size());
+      suma = suma + static_cast<std::uint32_t>(TextoUsos(usos).size());
     for (const trObjetoMovible& m : objetos.movibles)
-      for (const trNodoArbol& n : m.nodos) suma = suma + n.dx;
+      for (const trNodoArbol& n : m.nodos) suma = suma + static_cast<std::uint32_t>(n.dx);
     for (const trProblemaObjeto& p : objetos.problemas)
-      suma = suma + static_cast<std::int32_t>(p.Texto().size());
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
   }
   delete lista;
 }

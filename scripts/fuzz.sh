@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes for SECONDS in total (default 60): builds the fuzz preset (clang,
 # libFuzzer, ASan + UBSan), writes each target's seed corpus from the test
-# fixtures and runs TARGET, or both targets splitting the time when none is
-# named:
+# fixtures, adds the inputs kept in fuzz/regresiones/<target>/, and runs
+# TARGET, or both targets splitting the time when none is named:
 #   fuzz_nivel            the level reader (file, data block, mesh data) and
 #                         the export of every mesh and object
 #   fuzz_nivel_completo   the whole open path: reader, mesh list, objects,
@@ -36,6 +36,10 @@ for t in "${objetivos[@]}"; do
     "$base/varidazir-semillas" "$dir/semillas" --completo
   else
     "$base/varidazir-semillas" "$dir/semillas"
+  fi
+  # Inputs that once stopped a run stay seeds, so every run starts from them.
+  if [ -d "fuzz/regresiones/$t" ]; then
+    cp fuzz/regresiones/"$t"/* "$dir/semillas/"
   fi
   echo "== $t for ${porObjetivo} s"
   # New inputs go to corpus/ (kept between runs); the seeds are read only.

@@ -25,7 +25,8 @@ bool FormatoDeRuta(const std::string& ruta, FormatoExportacion* formato);
 // file name, extension included); the others take its stem: STEM.bin and
 // STEM.png beside a .gltf, STEM.mtl and STEM.png beside an .obj (no image
 // when the scene has no faces). Every node carries its name; materials are
-// unlit (KHR_materials_unlit), cut-outs alpha-tested at 0.5, blended
+// unlit (KHR_materials_unlit) unless the scene asks for lit ones (metallic 0,
+// roughness 1, the same texture), cut-outs alpha-tested at 0.5, blended
 // materials marked "extras": {"tr_blend": "additive"}. OBJ has no node tree:
 // each node's triangles are written placed where the tree puts them. False
 // with a reason when the atlas cannot be encoded.

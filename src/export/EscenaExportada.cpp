@@ -100,7 +100,7 @@ class ConstructorMalla {
     const auto& triangulos = c.esquinas == 4 ? kTriangulosCuadrado : kTrianguloSolo;
     const int cuantos = c.esquinas == 4 ? 2 : 1;
     for (int t = 0; t < cuantos; ++t) {
-      // Game order a, b, c goes out as a, c, b: the turn about x keeps the
+      // Game order a, b, c goes out as a, c, b: the turn about z keeps the
       // handedness, so only the reversal flips the fronts to counter-clockwise.
       for (int k : {triangulos[t][0], triangulos[t][2], triangulos[t][1]})
         malla_.primitivas[p].indices.push_back(Vertice(p, c, k, region));
@@ -121,9 +121,8 @@ class ConstructorMalla {
         vertices_[p].try_emplace(clave, static_cast<std::uint32_t>(prim.posiciones.size() / 3));
     if (nuevo) {
       const trVertice& v = mesh_.vertices[c.vertices[k]];
-      prim.posiciones.push_back(static_cast<float>(v.x * escala_));
-      prim.posiciones.push_back(static_cast<float>(-v.y * escala_));
-      prim.posiciones.push_back(static_cast<float>(-v.z * escala_));
+      for (double x : PuntoExportado({double(v.x), double(v.y), double(v.z)}))
+        prim.posiciones.push_back(static_cast<float>(x * escala_));
       prim.uv.push_back(atlas_.U(region, e.pixelX));
       prim.uv.push_back(atlas_.V(region, e.pixelY));
     }
@@ -170,13 +169,12 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
     NodoEscena e;
     e.nombre = n.nombre;
     e.padre = n.padre;
-    e.traslacion = {static_cast<float>(n.traslacion[0] * s),
-                    static_cast<float>(-n.traslacion[1] * s),
-                    static_cast<float>(-n.traslacion[2] * s)};
-    // The half turn about x conjugates a rotation by itself: the axis (x, y,
-    // z) becomes (x, -y, -z) and the angle stays.
-    e.rotacion = {static_cast<float>(n.rotacion[0]), static_cast<float>(-n.rotacion[1]),
-                  static_cast<float>(-n.rotacion[2]), static_cast<float>(n.rotacion[3])};
+    const std::array<double, 3> t = PuntoExportado(n.traslacion);
+    const std::array<double, 4> q = RotacionExportada(n.rotacion);
+    e.traslacion = {static_cast<float>(t[0] * s), static_cast<float>(t[1] * s),
+                    static_cast<float>(t[2] * s)};
+    e.rotacion = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
+                  static_cast<float>(q[3])};
     if (n.mesh >= 0) e.malla = Numerar(mallaDe, meshes, n.mesh);
     nueva.nodos.push_back(e);
   }
@@ -205,8 +203,20 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
     }
     nueva.mallas.push_back(constructor.Tomar(meshes[i]));
   }
+  nueva.materialesIluminados = opciones.materialesIluminados;
   *escena = std::move(nueva);
   return true;
+}
+
+// 0 - v rather than -v, so that no coordinate comes out as -0.
+std::array<double, 3> PuntoExportado(const std::array<double, 3>& p) {
+  return {0.0 - p[0], 0.0 - p[1], p[2]};
+}
+
+// The half turn about z conjugates a rotation by itself: the axis (x, y, z)
+// becomes (-x, -y, z) and the angle stays.
+std::array<double, 4> RotacionExportada(const std::array<double, 4>& q) {
+  return {-q[0], -q[1], q[2], q[3]};
 }
 
 namespace {

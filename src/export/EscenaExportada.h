@@ -4,11 +4,12 @@
 //
 // The game's space is right-handed with y down; its front faces wind so that
 // cross(b - a, c - a) points against the mesh's stored normals. The exported
-// space is the game's turned half a turn about x, (x, y, z) -> (x, -y, -z): a
+// space is the game's turned half a turn about z, (x, y, z) -> (-x, -y, z): a
 // rotation, so nothing is mirrored, and reversing each triangle's vertex
 // order makes the fronts counter-clockwise as glTF and OBJ expect. The game's
-// forward (+z, where Lara looks at rest) becomes -z, so an object shows its
-// back to a glTF viewer's default front view (+z).
+// forward (+z, where Lara looks at rest, the side the viewer shows first)
+// stays +z, the front of a glTF asset, so a glTF viewer's default view shows
+// an object's face.
 #pragma once
 
 #include <array>
@@ -32,7 +33,16 @@ struct OpcionesExportacion {
   // The whole 256 x 256 page for every page a face uses, instead of the
   // corners' bounding box.
   bool paginasEnteras = false;
+  // Lit materials (metallic 0, roughness 1) instead of unlit ones, for
+  // viewers that draw an unlit material without its texture.
+  bool materialesIluminados = false;
 };
+
+// A point and a rotation of the game's space in the exported space (before
+// scaling): the half turn about z, (x, y, z) -> (-x, -y, z); a unit
+// quaternion (x, y, z, w) is conjugated by it into (-x, -y, z, w).
+std::array<double, 3> PuntoExportado(const std::array<double, 3>& p);
+std::array<double, 4> RotacionExportada(const std::array<double, 4>& q);
 
 // A node to export, in the game's space and units: its mesh placed by a
 // translation and a rotation relative to its parent.
@@ -92,6 +102,7 @@ struct EscenaExportada {
   // object-texture index (low 15 bits) not below the number of object
   // textures, or a page the level cannot give texels for.
   std::int64_t carasOmitidas = 0;
+  bool materialesIluminados = false;  // OpcionesExportacion::materialesIluminados
 };
 
 // Builds the export of `nodos` (parents before children) from the meshes of

@@ -92,7 +92,7 @@ class Buffer {
   std::vector<std::uint8_t> bytes_;
 };
 
-Json Material(const ClaveMaterial& clave) {
+Json Material(const ClaveMaterial& clave, bool iluminado) {
   Json m = {
       {"name", NombreMaterial(clave)},
       {"pbrMetallicRoughness",
@@ -110,7 +110,7 @@ Json Material(const ClaveMaterial& clave) {
       break;
   }
   if (clave.dobleCara) m["doubleSided"] = true;
-  m["extensions"] = {{"KHR_materials_unlit", Json::object()}};
+  if (!iluminado) m["extensions"] = {{"KHR_materials_unlit", Json::object()}};
   return m;
 }
 
@@ -213,9 +213,10 @@ bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string
   std::vector<ArchivoExportado> salida(1);
   salida[0].nombre = nombre;
   if (!escena.materiales.empty()) {
-    doc["extensionsUsed"] = {"KHR_materials_unlit"};
+    if (!escena.materialesIluminados) doc["extensionsUsed"] = {"KHR_materials_unlit"};
     Json materiales = Json::array();
-    for (const ClaveMaterial& c : escena.materiales) materiales.push_back(Material(c));
+    for (const ClaveMaterial& c : escena.materiales)
+      materiales.push_back(Material(c, escena.materialesIluminados));
     doc["materials"] = materiales;
     doc["samplers"] = {{{"magFilter", kLinear},
                         {"minFilter", kLinearMipmapLinear},

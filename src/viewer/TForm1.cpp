@@ -182,6 +182,13 @@ void TForm1::CrearMenu() {
   ExportObject1->setObjectName(QStringLiteral("ExportObject1"));
   SavePicture1 = Export1->addAction(QStringLiteral("Save Picture…"));
   SavePicture1->setObjectName(QStringLiteral("SavePicture1"));
+  Export1->addSeparator();
+  LitMaterials1 = Export1->addAction(QStringLiteral("Lit Materials"));
+  LitMaterials1->setObjectName(QStringLiteral("LitMaterials1"));
+  LitMaterials1->setCheckable(true);
+  exportarIluminado = false;  // off at start, as the item shows
+  LitMaterials1->setChecked(false);
+  connect(LitMaterials1, &QAction::toggled, this, [](bool on) { exportarIluminado = on; });
   connect(ExportMesh1, &QAction::triggered, this, [this] { ExportMesh1Click(ExportMesh1); });
   connect(ExportObject1, &QAction::triggered, this, [this] { ExportObject1Click(ExportObject1); });
   connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(SavePicture1); });

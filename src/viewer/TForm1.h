@@ -52,6 +52,7 @@ class TForm1 : public QMainWindow {
   QMenu* Export1;
   QAction* ExportMesh1;
   QAction* ExportObject1;
+  QAction* LitMaterials1;
   QAction* SavePicture1;
   QLabel* Panel1;
   QProgressBar* ProgressBar1;

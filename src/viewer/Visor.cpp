@@ -24,6 +24,7 @@ Lista_Mesh*& listaMeshes = nivelAbierto.lista;
 trTextura*& texturasNivel = nivelAbierto.paginas;
 VistaMesh& VistaActual = nivelAbierto.vista;
 trMesh*& meshActual = nivelAbierto.mesh;
+bool exportarIluminado = false;
 
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   return nivelAbierto.Abrir(archivo, rechazo);
@@ -131,8 +132,9 @@ const trUsoMesh* PrimerUso() {
 bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
               std::string* motivo) {
   ResumenExportacion resumen;
-  return ExportarArchivo(nivelActual, *listaMeshes, nodos, OpcionesExportacion{}, ruta, &resumen,
-                         motivo);
+  OpcionesExportacion opciones;
+  opciones.materialesIluminados = exportarIluminado;
+  return ExportarArchivo(nivelActual, *listaMeshes, nodos, opciones, ruta, &resumen, motivo);
 }
 
 const char* const kNadaElegido = "no hay ningún mesh elegido";

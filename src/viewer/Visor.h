@@ -85,9 +85,14 @@ std::string TextoUsosMesh(std::int32_t indice);
 // Empty before any level.
 std::vector<std::string> LineasInformacion();
 
+// Export > Lit Materials: every export from the window writes lit materials,
+// as `varidazir-cli export --lit` does. Off at start.
+extern bool exportarIluminado;
+
 // The Export menu. Each writes what `varidazir-cli export` (with its
-// default options) or `varidazir-cli render` writes for the same request,
-// byte for byte, and returns false with a Spanish reason otherwise.
+// default options, plus --lit when exportarIluminado is on) or
+// `varidazir-cli render` writes for the same request, byte for byte, and
+// returns false with a Spanish reason otherwise.
 //   ExportarMeshElegido: the selected mesh, glTF (.glb, .gltf) or OBJ by the
 //     name's extension.
 //   ExportarObjetoElegido: the first object that uses the selected mesh (the

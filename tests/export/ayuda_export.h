@@ -167,7 +167,7 @@ inline std::array<std::uint8_t, 4> TexelImagen(const GlbLeido& g, int x, int y) 
 }
 
 // Compares glTF mesh `mGltf` of `g` with level mesh `m`: the same triangles
-// in export order, each vertex at (x, -y, -z) * escala, each triangle's
+// in export order, each vertex at (-x, -y, z) * escala, each triangle's
 // vertex order reversed (a, c, b), and the atlas texel under the centroid of
 // each triangle's texture coordinates equal to the page texel under the
 // centroid of its corners (32-bit pages).
@@ -185,7 +185,7 @@ inline testing::AssertionResult ComprobarMeshGlb(const trNivel& nivel, const trM
     double u = 0, v = 0;
     for (int k = 0; k < 3; ++k) {
       const trVertice& x = m.vertices[e.vertices[orden[k]]];
-      const std::array<double, 3> p{x.x * escala, -x.y * escala, -x.z * escala};
+      const std::array<double, 3> p{-x.x * escala, -x.y * escala, x.z * escala};
       for (int c = 0; c < 3; ++c)
         if (static_cast<float>(p[c]) != static_cast<float>(leidos[t].p[k][c]))
           return testing::AssertionFailure()

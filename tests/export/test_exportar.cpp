@@ -143,13 +143,13 @@ TEST_F(Exportar, TriangulosPosicionesGiroYTexelesDelAtlas) {
 }
 
 // Drawn from the file by another rasterizer, seen from glTF's front (+z),
-// the box shows the outside of its game -z face (rectangle 0, page 0), not
-// the inside of the far one (rectangle 1, page 1): positions and winding
-// agree.
+// the box shows the outside of its game +z face (rectangle 1, page 1): the
+// game's front is the asset's front. Not the inside of the far one
+// (rectangle 0, page 0): positions and winding agree.
 TEST_F(Exportar, DibujadaDesdeElArchivoMuestraLaCaraExterior) {
   const Lienzo l = DibujarGlb(Glb(*nivel, NodosDeMesh(0)), 64);
   const std::uint8_t* centro = &l.rgba[(32 * 64 + 32) * 4];
-  EXPECT_EQ(centro[0], 17) << "rojo de la página 0";
+  EXPECT_EQ(centro[0], 97) << "rojo de la página 1";
   EXPECT_GT(l.pintados, 64 * 64 / 2);
 }
 
@@ -223,37 +223,51 @@ TEST_F(Exportar, PaginasEnterasGuardanLaPaginaEntera) {
   EXPECT_EQ(e.atlas.regiones, esperadas);
 }
 
+// Unlit by default; lit on request (for viewers that draw an unlit
+// material without its texture): the same texture and alpha, no extension.
 TEST_F(Exportar, MaterialesPorAtributoEfectoYDobleCara) {
-  const GlbLeido g = Glb(*nivel, NodosDeMesh(0));
-  struct Caso {
-    const char* nombre;
-    const char* modo;  // alphaMode, "" for the default OPAQUE
-    bool doble, aditivo;
-  };
-  // In order of first use: rectangles 0..5, then the triangles.
-  const Caso casos[] = {{"opaco-a0", "", false, false},
-                        {"recorte-a1", "MASK", false, false},
-                        {"aditivo-a2-doble", "BLEND", true, true},
-                        {"aditivo-a0-efecto", "BLEND", false, true},
-                        {"recorte-a1-doble", "MASK", true, false},
-                        {"opaco-a0-doble", "", true, false}};
-  const Json& materiales = g.doc["materials"];
-  ASSERT_EQ(materiales.size(), std::size(casos));
-  for (std::size_t i = 0; i < std::size(casos); ++i) {
-    const Json& m = materiales[i];
-    const Caso& c = casos[i];
-    EXPECT_EQ(m["name"], c.nombre);
-    EXPECT_EQ(m.value("alphaMode", ""), c.modo) << c.nombre;
-    EXPECT_EQ(m.contains("alphaCutoff"), std::string(c.modo) == "MASK") << c.nombre;
-    if (m.contains("alphaCutoff")) {
-      EXPECT_EQ(m["alphaCutoff"], 0.5);
+  for (bool iluminados : {false, true}) {
+    SCOPED_TRACE(iluminados ? "iluminados" : "sin iluminación");
+    OpcionesExportacion o;
+    o.materialesIluminados = iluminados;
+    const GlbLeido g = Glb(*nivel, NodosDeMesh(0), o);
+    struct Caso {
+      const char* nombre;
+      const char* modo;  // alphaMode, "" for the default OPAQUE
+      bool doble, aditivo;
+    };
+    // In order of first use: rectangles 0..5, then the triangles.
+    const Caso casos[] = {{"opaco-a0", "", false, false},
+                          {"recorte-a1", "MASK", false, false},
+                          {"aditivo-a2-doble", "BLEND", true, true},
+                          {"aditivo-a0-efecto", "BLEND", false, true},
+                          {"recorte-a1-doble", "MASK", true, false},
+                          {"opaco-a0-doble", "", true, false}};
+    const Json& materiales = g.doc["materials"];
+    ASSERT_EQ(materiales.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+      const Json& m = materiales[i];
+      const Caso& c = casos[i];
+      EXPECT_EQ(m["name"], c.nombre);
+      EXPECT_EQ(m.value("alphaMode", ""), c.modo) << c.nombre;
+      EXPECT_EQ(m.contains("alphaCutoff"), std::string(c.modo) == "MASK") << c.nombre;
+      if (m.contains("alphaCutoff")) {
+        EXPECT_EQ(m["alphaCutoff"], 0.5);
+      }
+      EXPECT_EQ(m.value("doubleSided", false), c.doble) << c.nombre;
+      EXPECT_EQ(m.contains("extras") && m["extras"]["tr_blend"] == "additive", c.aditivo)
+          << c.nombre;
+      EXPECT_EQ(m.contains("extensions") && m["extensions"].contains("KHR_materials_unlit"),
+                !iluminados);
+      EXPECT_EQ(m["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
+      EXPECT_EQ(m["pbrMetallicRoughness"]["metallicFactor"], 0.0);
+      EXPECT_EQ(m["pbrMetallicRoughness"]["roughnessFactor"], 1.0);
     }
-    EXPECT_EQ(m.value("doubleSided", false), c.doble) << c.nombre;
-    EXPECT_EQ(m.contains("extras") && m["extras"]["tr_blend"] == "additive", c.aditivo) << c.nombre;
-    EXPECT_TRUE(m["extensions"].contains("KHR_materials_unlit"));
-    EXPECT_EQ(m["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
+    if (iluminados)
+      EXPECT_FALSE(g.doc.contains("extensionsUsed"));
+    else
+      EXPECT_EQ(g.doc["extensionsUsed"], Json::parse(R"(["KHR_materials_unlit"])"));
   }
-  EXPECT_EQ(g.doc["extensionsUsed"], Json::parse(R"(["KHR_materials_unlit"])"));
 }
 
 TEST_F(Exportar, CarasQueElNivelNoRespaldaSeOmitenYSeCuentan) {
@@ -332,23 +346,23 @@ TEST_F(Exportar, ArbolDeNodos) {
   nodos[1] = {"hijo", 0, {0, 0, 1024}, {0, 0, 0, 1}, 1};
   const GlbLeido g = Glb(*nivel, nodos);
   const Json& n = g.doc["nodes"];
-  EXPECT_EQ(n[0]["translation"], Json::parse("[1.0, 2.0, -0.5]"));
+  EXPECT_EQ(n[0]["translation"], Json::parse("[-1.0, 2.0, 0.5]"));
   EXPECT_NEAR(n[0]["rotation"][1].get<double>(), -s, 1e-7);
   EXPECT_NEAR(n[0]["rotation"][3].get<double>(), s, 1e-7);
   EXPECT_EQ(n[0]["children"], Json::parse("[1]"));
-  EXPECT_EQ(n[1]["translation"], Json::parse("[0.0, 0.0, -1.0]"));
+  EXPECT_EQ(n[1]["translation"], Json::parse("[0.0, 0.0, 1.0]"));
   EXPECT_EQ(g.doc["scenes"][0]["nodes"], Json::parse("[0]"));
 
   // Game vertex (100, 0, 0) of mesh 1 in the child: the child's offset puts
   // it at (100, 0, 1024); the parent's quarter turn about y (z towards x)
   // takes it to (1024, 0, -100) and its offset to (2048, -2048, 412). In
-  // exported units: (2, 2, -0.40234375).
+  // exported units: (-2, 2, 0.40234375).
   EscenaExportada e;
   std::string motivo;
   ASSERT_TRUE(ConstruirEscena(nivel->registro, *nivel->lista, nodos, {}, &e, &motivo));
   const auto m = MatrizMundo(e, 1);
-  const double p[3] = {100.0 / 1024, 0, 0};
-  const double esperado[3] = {2, 2, -412.0 / 1024};
+  const double p[3] = {-100.0 / 1024, 0, 0};  // the vertex in the exported space
+  const double esperado[3] = {-2, 2, 412.0 / 1024};
   for (int f = 0; f < 3; ++f)
     EXPECT_NEAR(m[f] * p[0] + m[4 + f] * p[1] + m[8 + f] * p[2] + m[12 + f], esperado[f], 1e-6);
 }

@@ -84,7 +84,7 @@ TEST(ExportarNivelesReales, CadaMeshDaSusTriangulosPosicionesYTexeles) {
 
 // In the exported space the counter-clockwise normal of a triangle should
 // point along the mesh's stored normals, carried over by the same half turn
-// (x, y, z) -> (x, -y, -z). The game's data is not perfect, so most faces,
+// (x, y, z) -> (-x, -y, z). The game's data is not perfect, so most faces,
 // not all, must agree.
 TEST(ExportarNivelesReales, LosFrentesMiranComoLasNormalesGuardadas) {
   for (const char* nombre : kNiveles) {
@@ -110,9 +110,9 @@ TEST(ExportarNivelesReales, LosFrentesMiranComoLasNormalesGuardadas) {
                              a[0] * b[1] - a[1] * b[0]};
         double normal[3] = {0, 0, 0};
         for (int v : nivel[t].vertices) {
-          normal[0] += m->normales[v].x;
+          normal[0] -= m->normales[v].x;
           normal[1] -= m->normales[v].y;
-          normal[2] -= m->normales[v].z;
+          normal[2] += m->normales[v].z;
         }
         const double d = c[0] * normal[0] + c[1] * normal[1] + c[2] * normal[2];
         if (d == 0) continue;  // degenerate face or normals that cancel
@@ -218,7 +218,7 @@ TEST(ExportarNivelesReales, PoseDeReposoLlenaLaCajaDeSuCuadro) {
     ASSERT_TRUE(LeerGlb(Glb(*n, nodos), &g));
     const auto tris = TriangulosMundo(g);
     if (tris.empty()) continue;
-    // The box in exported space: (x, y, z) -> (x, -y, -z), 1/1024.
+    // The box in exported space: (x, y, z) -> (-x, -y, z), 1/1024.
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
     for (const auto& t : tris)
       for (const auto& p : t.p)
@@ -228,7 +228,7 @@ TEST(ExportarNivelesReales, PoseDeReposoLlenaLaCajaDeSuCuadro) {
         }
     const std::uint16_t* w = &n->registro.cuadros[m.desplazamientoCuadro / 2];
     auto s = [&](int i) { return static_cast<double>(static_cast<std::int16_t>(w[i])); };
-    const double caja[6] = {s(0), s(1), -s(3), -s(2), -s(5), -s(4)};
+    const double caja[6] = {-s(1), -s(0), -s(3), -s(2), s(4), s(5)};
     const double nuestra[6] = {lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]};
     bool igual = true;
     for (int i = 0; i < 6; ++i) igual = igual && std::abs(caja[i] - nuestra[i]) <= 3;

@@ -186,6 +186,9 @@ TEST(CliExport, ElValidadorDeKhronosNoEncuentraErrores) {
   ResultadoCli r = EjecutarCli("export '" + nivel + "' --all --out '" + c + "'");
   ASSERT_EQ(r.codigo, 0) << r.errores;
   archivos += 2;
+  r = EjecutarCli("export '" + nivel + "' --mesh 0 --lit --out '" + c + "/lit-0.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  ++archivos;
   const std::string orden = "node '" + herramienta + "/validar_gltf.mjs' '" + c + "' 2>&1";
   std::FILE* p = popen(orden.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -261,11 +261,15 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
   // companions, which go beside them.
   QDir(carpeta).mkpath(QStringLiteral("visor"));
   QDir(carpeta).mkpath(QStringLiteral("cli"));
+  // Export > Lit Materials, off at start, stands for --lit.
+  EXPECT_TRUE(form->LitMaterials1->isCheckable());
+  EXPECT_FALSE(form->LitMaterials1->isChecked());
   struct Caso {
     QAction* accion;
     QString sugerido;
     QStringList archivos;  // the one asked for first, then its companions
     QStringList argumentos;
+    bool iluminado = false;
   };
   const Caso casos[] = {
       {form->ExportMesh1, "mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
@@ -277,11 +281,17 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
        "moveable-8-LARA_SKIN.glb",
        {"o.gltf", "o.bin", "o.png"},
        {"export", nivel, "--moveable", "8"}},
+      {form->ExportObject1,
+       "moveable-8-LARA_SKIN.glb",
+       {"lit.glb"},
+       {"export", nivel, "--moveable", "8", "--lit"},
+       true},
       {form->SavePicture1, "mesh-1.png", {"v.png"}, {"render", nivel, "--mesh", "1"}},
   };
   for (const Caso& c : casos) {
     const QString nombre = c.archivos.front();
     dialogos.archivoGuardar = carpeta + "/visor/" + nombre;
+    form->LitMaterials1->setChecked(c.iluminado);
     c.accion->trigger();
     ASSERT_FALSE(dialogos.sugeridos.empty());
     EXPECT_EQ(dialogos.sugeridos.back(), c.sugerido);

@@ -42,6 +42,8 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       (x == "--moveable" ? o->movible : o->estatico) = id;
     } else if (x == "--all") {
       o->todos = true;
+    } else if (x == "--lit") {
+      o->exportacion.materialesIluminados = true;
     } else if (x == "--out" && conValor) {
       o->salida = a[++i];
     } else if (x == "--pages" && conValor) {

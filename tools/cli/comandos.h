@@ -38,7 +38,7 @@ int ComandoRender(const std::vector<std::string>& argumentos);
 
 // export NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out
 // FILE.glb|.gltf|.obj [...]: a mesh or an object as glTF 2.0 or OBJ with a
-// texture atlas of the regions it uses. --all --out DIR: one .glb per
+// texture atlas of the regions it uses; unlit materials unless --lit. --all --out DIR: one .glb per
 // moveable and static; exit 2 when any of them could not be placed (the
 // others are written).
 int ComandoExport(const std::vector<std::string>& argumentos);

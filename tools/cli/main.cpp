@@ -18,7 +18,7 @@ const Comando kComandos[] = {
      ComandoRender},
     {"export",
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
-     "[--pages whole] [--scale S] | NIVEL.tr4 --all --out CARPETA",
+     "[--pages whole] [--scale S] [--lit] | NIVEL.tr4 --all --out CARPETA [--lit]",
      ComandoExport},
     {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]", ComandoSheet},
 };
