@@ -32,9 +32,11 @@ awk -F'\t' '
     print ""
     print "#include \"level/trNombresObjetosTabla.h\""
     print ""
+    print "// clang-format off"
     tabla("moveable", "kNombresMovibles")
     print ""
     tabla("static", "kNombresEstaticos")
+    print "// clang-format on"
   }
 ' "$lista" > "$salida.tmp"
 mv "$salida.tmp" "$salida"

@@ -19,9 +19,9 @@
 // (LeerCuadroReposo); a moveable with no animation (0xFFFF) has neither
 // offset nor turns. Each piece gets the mesh it is drawn with
 // (trObjetoMovible::MeshDibujada: LARA_SKIN's for LARA); a piece whose mesh
-// did not resolve keeps its node, without a mesh. Returns false with a Spanish reason when the moveable has
-// no pieces, its tree did not resolve whole, or its rest frame runs past the
-// level's frame words.
+// did not resolve keeps its node, without a mesh. Returns false with a
+// Spanish reason when the moveable has no pieces, its tree did not resolve
+// whole, or its rest frame runs past the level's frame words.
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo);
 

@@ -7,6 +7,7 @@
 
 #include "level/trNombresObjetosTabla.h"
 
+// clang-format off
 const std::array<NombreTabla, 520> kNombresMovibles = {{
     {"LARA", OrigenNombre::Juego},
     {"PISTOLS_ANIM", OrigenNombre::Juego},
@@ -692,3 +693,4 @@ const std::array<NombreTabla, 160> kNombresEstaticos = {{
     {"EXTRA98", OrigenNombre::Posterior},
     {"EXTRA99", OrigenNombre::Posterior},
 }};
+// clang-format on

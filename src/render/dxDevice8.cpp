@@ -275,7 +275,8 @@ HRESULT dxDevice8::DibujarPasada(dxBufferTextura* buffer, PasadaMaterial pasadaM
   const Pasada pasada = DePasadaMaterial(pasadaMaterial);
   const std::int32_t n = buffer->NumTriangulos() + buffer->NumCuadrados();
   bool alguno = false;
-  for (std::int32_t i = 0; i < n && !alguno; ++i) alguno = ::EnPasada(buffer->FlagsPoligono(i), pasada);
+  for (std::int32_t i = 0; i < n && !alguno; ++i)
+    alguno = ::EnPasada(buffer->FlagsPoligono(i), pasada);
   if (!alguno) {
     buffer->ReiniciarMundo();
     return 0;

@@ -170,8 +170,8 @@ bool MuestraAlgo(const std::vector<Punto>& g, const std::vector<Triangulo>& tria
 
 // The fit of the points turned as `g` (see EncuadrarPuntos), into `*e`;
 // false for no extent or no scale that keeps them inside.
-bool Ajustar(const std::vector<Punto>& g, const std::vector<Triangulo>& triangulos,
-             float aspecto, Encuadre* salida) {
+bool Ajustar(const std::vector<Punto>& g, const std::vector<Triangulo>& triangulos, float aspecto,
+             Encuadre* salida) {
   // The vertices to keep inside: first those of the triangles that face the
   // camera seen from afar (along the view axis, screen x runs against r.x);
   // with none, those of every triangle; with none, all.

@@ -286,12 +286,21 @@ TEST(Objetos, TextoDeUsos) {
 // The slot names of the table, for IDs of each kind and origin and at its
 // ends; past the table, ID_<n>.
 TEST(Objetos, Nombres) {
-  const std::pair<std::uint32_t, const char*> movibles[] = {
-      {0, "LARA"},           {1, "PISTOLS_ANIM"},     {8, "LARA_SKIN"},
-      {9, "LARA_SKIN_JOINTS"}, {35, "SKELETON"},      {174, "ELEMENT_PUZZLE"},
-      {176, "PUZZLE_ITEM2"}, {398, "AI_GUARD"},       {406, "LARA_START_POS"},
-      {460, "SKY_GRAPHICS"}, {463, "DEFAULT_SPRITES"}, {465, "MOTOR_BOAT"},
-      {519, "NEW_SLOT18"},   {520, "ID_520"},          {123456, "ID_123456"}};
+  const std::pair<std::uint32_t, const char*> movibles[] = {{0, "LARA"},
+                                                            {1, "PISTOLS_ANIM"},
+                                                            {8, "LARA_SKIN"},
+                                                            {9, "LARA_SKIN_JOINTS"},
+                                                            {35, "SKELETON"},
+                                                            {174, "ELEMENT_PUZZLE"},
+                                                            {176, "PUZZLE_ITEM2"},
+                                                            {398, "AI_GUARD"},
+                                                            {406, "LARA_START_POS"},
+                                                            {460, "SKY_GRAPHICS"},
+                                                            {463, "DEFAULT_SPRITES"},
+                                                            {465, "MOTOR_BOAT"},
+                                                            {519, "NEW_SLOT18"},
+                                                            {520, "ID_520"},
+                                                            {123456, "ID_123456"}};
   for (const auto& [id, nombre] : movibles) EXPECT_EQ(NombreMovible(id), nombre) << id;
   const std::pair<std::uint32_t, const char*> estaticos[] = {
       {0, "PLANT0"},   {19, "FURNITURE9"}, {35, "ARCHITECTURE5"}, {59, "SHATTER9"},

@@ -84,7 +84,8 @@ TEST_F(DibujoObjeto, OneClearThenEachPassOverThePiecesThenOnePresent) {
   }
   // Opaque faces of pieces 1 and 2, the cut-out of piece 2, then the
   // additive piece 0 blended over all of them.
-  EXPECT_EQ(secuencia, (std::vector<std::string>{"Clear", "1", "2", "2", "0", "mezcla", "Present"}));
+  EXPECT_EQ(secuencia,
+            (std::vector<std::string>{"Clear", "1", "2", "2", "0", "mezcla", "Present"}));
   EXPECT_EQ(grabacion.Contar("DrawPrimitive"), 4u);
 
   // In wireframe: one draw of each piece, in piece order.

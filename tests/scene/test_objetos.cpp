@@ -57,12 +57,16 @@ escritor::SeccionCruda Cuadro(std::int16_t x, std::int16_t y, std::int16_t z,
   for (std::int16_t v : {x, y, z}) w.push_back(static_cast<std::uint16_t>(v));
   w.insert(w.end(), angulos.begin(), angulos.end());
   escritor::SeccionCruda s{static_cast<std::uint32_t>(w.size()), {}};
-  for (std::uint16_t v : w) s.bytes.insert(s.bytes.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  for (std::uint16_t v : w)
+    s.bytes.insert(s.bytes.end(),
+                   {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
   return s;
 }
 
 // One axis, in TR4's 4096 units per turn: 1 x, 2 y, 3 z.
-std::uint16_t Giro(int eje, int unidades) { return static_cast<std::uint16_t>(eje << 14 | unidades); }
+std::uint16_t Giro(int eje, int unidades) {
+  return static_cast<std::uint16_t>(eje << 14 | unidades);
+}
 
 // Where the object frame puts a game-space point at depth 0 with scale 1
 // and no turn or pan: the eye 1000 units away, pi/4 vertically, aspect 1;
@@ -276,8 +280,8 @@ TEST_F(Objetos, AStaticIsThePictureOfItsMeshAtTheOrigin) {
 escritor::Mesh Tubo() {
   escritor::Mesh m;
   for (std::int16_t z : {-200, 200})
-    for (auto [x, y] : {std::pair{20, 20}, std::pair{-20, 20}, std::pair{-20, -20},
-                        std::pair{20, -20}})
+    for (auto [x, y] :
+         {std::pair{20, 20}, std::pair{-20, 20}, std::pair{-20, -20}, std::pair{20, -20}})
       m.vertices.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), z});
   // The four sides facing outwards: from a point on the axis every one of
   // them faces away or is edge-on.

@@ -100,7 +100,8 @@ std::vector<bool> Rasterizar(const trNivel& nivel, const Lista_Mesh& lista,
           const double e0 = (B.x - A.x) * (py - A.y) - (B.y - A.y) * (px - A.x);
           const double e1 = (C.x - B.x) * (py - B.y) - (C.y - B.y) * (px - B.x);
           const double e2 = (A.x - C.x) * (py - C.y) - (A.y - C.y) * (px - C.x);
-          if (e0 >= 0 && e1 >= 0 && e2 >= 0) cubierto[static_cast<std::size_t>(y) * kAncho + x] = true;
+          if (e0 >= 0 && e1 >= 0 && e2 >= 0)
+            cubierto[static_cast<std::size_t>(y) * kAncho + x] = true;
         }
     };
     for (int r = 0; r < std::min<int>(m->cantidadRectangulos, m->rectangulos.size()); ++r) {
@@ -185,7 +186,8 @@ TEST_P(ObjetosReales, EveryObjectIsNamedAndDrawnWhereTheFramePutsIt) {
     ++dibujados;
   };
   for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i)
-    comprobar(trTipoObjeto::Movible, static_cast<std::int32_t>(i), nivel.objetos.movibles[i].nombre);
+    comprobar(trTipoObjeto::Movible, static_cast<std::int32_t>(i),
+              nivel.objetos.movibles[i].nombre);
   for (std::size_t i = 0; i < nivel.objetos.estaticos.size(); ++i)
     comprobar(trTipoObjeto::Estatico, static_cast<std::int32_t>(i),
               nivel.objetos.estaticos[i].nombre);

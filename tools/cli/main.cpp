@@ -13,8 +13,8 @@ namespace {
 const Comando kComandos[] = {
     {"info", "[--json] NIVEL.tr4", ComandoInfo},
     {"render",
-     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
-     "[--pan X Y] [--16bit] [--wireframe] [--materials]",
+     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out IMAGEN.png [--size AxB] [--yaw R] "
+     "[--pitch R] [--scale S] [--pan X Y] [--fit] [--16bit] [--wireframe] [--materials]",
      ComandoRender},
     {"export",
      "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
