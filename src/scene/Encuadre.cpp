@@ -124,10 +124,15 @@ float AreaPantalla(float ax, float ay, float bx, float by, float cx, float cy) {
 
 // Whether a triangle drawn at screen points a, b, c (pixels, y up) covers
 // the centre of one of the `ancho` x `alto` pixels: row by row, the span the
-// triangle cuts from the line through the row's centres.
+// triangle cuts from the line through the row's centres. Extremes are
+// clamped to just outside the viewport before they become pixel numbers: a
+// point near the camera may project far beyond any int.
 bool CubrePixel(const std::array<float, 2> (&p)[3], int ancho, int alto) {
-  const float yMin = std::min({p[0][1], p[1][1], p[2][1]});
-  const float yMax = std::max({p[0][1], p[1][1], p[2][1]});
+  for (const auto& q : p)
+    if (!std::isfinite(q[0]) || !std::isfinite(q[1])) return false;
+  const auto entre = [](float v, int n) { return std::clamp(v, -1.0f, n + 1.0f); };
+  const float yMin = entre(std::min({p[0][1], p[1][1], p[2][1]}), alto);
+  const float yMax = entre(std::max({p[0][1], p[1][1], p[2][1]}), alto);
   const int filaMin = std::max(0, static_cast<int>(std::ceil(yMin - 0.5f)));
   const int filaMax = std::min(alto - 1, static_cast<int>(std::floor(yMax - 0.5f)));
   for (int fila = filaMin; fila <= filaMax; ++fila) {
@@ -142,6 +147,8 @@ bool CubrePixel(const std::array<float, 2> (&p)[3], int ancho, int alto) {
       xMax = std::max(xMax, x);
     }
     if (xMin > xMax) continue;
+    xMin = entre(xMin, ancho);
+    xMax = entre(xMax, ancho);
     const int columnaMin = std::max(0, static_cast<int>(std::ceil(xMin - 0.5f)));
     const int columnaMax = std::min(ancho - 1, static_cast<int>(std::floor(xMax - 0.5f)));
     if (columnaMin <= columnaMax) return true;
