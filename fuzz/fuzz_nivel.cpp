@@ -1,8 +1,8 @@
 // libFuzzer target for the level reader. Each input is tried three ways, so
 // the parsers behind the zlib chunks are reached even though random bytes
 // seldom make a valid stream:
-//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes and
-//     LeerObjetos on the result, and the export of every mesh and object
+//   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes, LeerObjetos
+//     and LeerSalas on the result, and the export of every mesh and object
 //     into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
@@ -16,6 +16,7 @@
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
+#include "level/trSalas.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nive
     for (const trObjetoMovible& m : objetos.movibles)
       for (const trNodoArbol& n : m.nodos) suma = suma + static_cast<std::uint32_t>(n.dx);
     for (const trProblemaObjeto& p : objetos.problemas)
+      suma = suma + static_cast<std::uint32_t>(p.Texto().size());
+    const trSalasNivel salas = LeerSalas(*nivel, objetos);
+    for (const trSalaNivel& s : salas.salas)
+      for (const trCaraSala& c : s.caras)
+        for (int k = 0; k < c.esquinas; ++k)
+          suma = suma + s.vertices[c.vertices[static_cast<std::size_t>(k)]].color;
+    for (const trItemNivel& i : salas.items)
+      suma = suma + objetos.movibles[static_cast<std::size_t>(i.movible)].cantidadMeshes;
+    for (const trProblemaSala& p : salas.problemas)
       suma = suma + static_cast<std::uint32_t>(p.Texto().size());
   }
   delete lista;

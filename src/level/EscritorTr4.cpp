@@ -48,11 +48,11 @@ void EscribirSala(Salida& s, const Sala& r, std::uint8_t semilla) {
   s.I32(r.ySuperior);
   s.U32(r.palabras);
   s.I16(r.vertices);
-  s.Bytes(BytesPatron(12 * Positivos(r.vertices), semilla));
+  s.Bytes(r.bytesVertices.value_or(BytesPatron(12 * Positivos(r.vertices), semilla)));
   s.I16(r.rectangulos);
-  s.Bytes(BytesPatron(10 * Positivos(r.rectangulos), semilla + 1));
+  s.Bytes(r.bytesRectangulos.value_or(BytesPatron(10 * Positivos(r.rectangulos), semilla + 1)));
   s.I16(r.triangulos);
-  s.Bytes(BytesPatron(8 * Positivos(r.triangulos), semilla + 2));
+  s.Bytes(r.bytesTriangulos.value_or(BytesPatron(8 * Positivos(r.triangulos), semilla + 2)));
   s.I16(r.sprites);
   s.Bytes(BytesPatron(4 * Positivos(r.sprites), semilla + 3));
   s.U16(r.portales);
@@ -65,7 +65,7 @@ void EscribirSala(Salida& s, const Sala& r, std::uint8_t semilla) {
   s.U16(r.luces);
   s.Bytes(BytesPatron(46 * std::size_t{r.luces}, semilla + 6));
   s.U16(r.estaticos);
-  s.Bytes(BytesPatron(20 * std::size_t{r.estaticos}, semilla + 7));
+  s.Bytes(r.bytesEstaticos.value_or(BytesPatron(20 * std::size_t{r.estaticos}, semilla + 7)));
   s.U16(r.salaAlterna);
   s.U16(r.banderas);
   s.U8(r.esquemaAgua);
@@ -208,6 +208,51 @@ SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos) {
     for (std::int16_t v : e.visibilidad) s.I16(v);
     for (std::int16_t v : e.colision) s.I16(v);
     s.U16(e.banderas);
+  }
+  return r;
+}
+
+void GeometriaSala(Sala& sala, const std::vector<VerticeSala>& vertices,
+                   const std::vector<CaraSala>& caras,
+                   const std::vector<EstaticoColocado>& estaticos) {
+  std::vector<std::uint8_t> v, r, t, e;
+  Salida sv(v), sr(r), st(t), se(e);
+  for (const VerticeSala& x : vertices) {
+    for (std::int16_t c : {x.x, x.y, x.z, x.luz}) sv.I16(c);
+    sv.U16(x.atributos);
+    sv.U16(x.color);
+  }
+  for (const CaraSala& c : caras) {
+    Salida& s = c.vertices.size() == 4 ? sr : st;
+    for (std::uint16_t i : c.vertices) s.U16(i);
+    s.U16(c.textura);
+  }
+  for (const EstaticoColocado& x : estaticos) {
+    for (std::int32_t c : {x.x, x.y, x.z}) se.I32(c);
+    se.U16(x.rotacion);
+    se.U16(x.color);
+    se.U16(0);
+    se.U16(x.id);
+  }
+  sala.vertices = static_cast<std::int16_t>(vertices.size());
+  sala.rectangulos = static_cast<std::int16_t>(r.size() / 10);
+  sala.triangulos = static_cast<std::int16_t>(t.size() / 8);
+  sala.estaticos = static_cast<std::uint16_t>(estaticos.size());
+  sala.bytesVertices = std::move(v);
+  sala.bytesRectangulos = std::move(r);
+  sala.bytesTriangulos = std::move(t);
+  sala.bytesEstaticos = std::move(e);
+}
+
+SeccionCruda SeccionItems(const std::vector<Item>& items) {
+  SeccionCruda r{static_cast<std::uint32_t>(items.size()), {}};
+  Salida s(r.bytes);
+  for (const Item& i : items) {
+    s.I16(i.tipo);
+    s.I16(i.sala);
+    for (std::int32_t c : {i.x, i.y, i.z}) s.I32(c);
+    for (std::int16_t c : {i.angulo, i.intensidad, i.ocb}) s.I16(c);
+    s.U16(i.banderas);
   }
   return r;
 }

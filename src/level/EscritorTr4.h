@@ -45,7 +45,39 @@ struct Sala {
   std::uint16_t luces = 0, estaticos = 0;
   std::uint16_t salaAlterna = 0xFFFF, banderas = 0;
   std::uint8_t esquemaAgua = 0, reverberacion = 0, grupoAlterno = 0;
+  // Records written instead of the pattern bytes when given, whatever the
+  // counts above say (see GeometriaSala).
+  std::optional<std::vector<std::uint8_t>> bytesVertices, bytesRectangulos, bytesTriangulos,
+      bytesEstaticos;
 };
+
+// A room's vertex, face and placed static records, in file layout.
+struct VerticeSala {
+  std::int16_t x = 0, y = 0, z = 0, luz = 0;
+  std::uint16_t atributos = 0, color = 0;
+};
+struct CaraSala {
+  std::vector<std::uint16_t> vertices;  // 4 for a rectangle, 3 for a triangle
+  std::uint16_t textura = 0;
+};
+struct EstaticoColocado {
+  std::int32_t x = 0, y = 0, z = 0;
+  std::uint16_t rotacion = 0, color = 0x4210, id = 0;
+};
+// Sets `sala`'s vertices, faces (rectangles and triangles by their corner
+// count) and placed statics, counts and records.
+void GeometriaSala(Sala& sala, const std::vector<VerticeSala>& vertices,
+                   const std::vector<CaraSala>& caras,
+                   const std::vector<EstaticoColocado>& estaticos = {});
+
+// An item of the level, 24 bytes in file order.
+struct Item {
+  std::int16_t tipo = 0, sala = 0;
+  std::int32_t x = 0, y = 0, z = 0;
+  std::int16_t angulo = 0, intensidad = 0, ocb = 0;
+  std::uint16_t banderas = 0;
+};
+SeccionCruda SeccionItems(const std::vector<Item>& items);
 
 struct Vertice {
   std::int16_t x = 0, y = 0, z = 0;

@@ -41,6 +41,7 @@ void NivelAbierto::Reemplazar(trNivel&& leido) {
   nivel = std::move(leido);
   lista = nueva;
   objetos = LeerObjetos(nivel, lista);
+  salas = LeerSalas(nivel, objetos);
 }
 
 void NivelAbierto::ConstruirPaginasYMeshes(dxDevice8* dispositivo, bool paginas32,
@@ -114,4 +115,5 @@ void NivelAbierto::Cerrar() {
   delete paginas;
   paginas = nullptr;
   objetos = {};
+  salas = {};
 }

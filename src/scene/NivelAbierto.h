@@ -25,6 +25,7 @@
 
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
+#include "level/trSalas.h"
 #include "scene/Cuadro.h"
 
 class dxDevice8;
@@ -105,6 +106,7 @@ class NivelAbierto {
   std::int32_t indice = -1;      // its index; -1 with nothing selected
   std::string archivo;           // the path the open level was read from
   trObjetosNivel objetos;        // its moveables and statics, and each mesh's users
+  trSalasNivel salas;            // its rooms, the statics placed in them, its items
   VistaMesh vista;               // what every frame draws with
 
  private:

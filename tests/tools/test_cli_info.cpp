@@ -299,3 +299,48 @@ TEST(CliInfo, ObjetosDeLosNivelesReales) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects of NivelConObjetos, two rooms (the second the first's
+// alternate) with a static placed twice, and items: LARA_SKIN, an invisible
+// one and one whose type has no moveable.
+escritor::Nivel NivelConSalasEItems() {
+  escritor::Nivel d = NivelConObjetos();
+  escritor::Sala a, b;
+  a.x = 1024;
+  a.z = -2048;
+  escritor::GeometriaSala(a, {{0, 0, 0}, {1024, 0, 0}, {0, 0, 1024}, {1024, 0, 1024}},
+                          {{{0, 1, 3, 2}, 0}, {{0, 1, 2}, 0}},
+                          {{100, -200, 300, 0x4000, 0x4210, 20}, {-5, 0, 7, 0xC000, 0x4210, 20}});
+  a.salaAlterna = 1;
+  escritor::GeometriaSala(b, {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}, {{{0, 1, 2}, 0}});
+  d.salas = {a, b};
+  d.entidades =
+      escritor::SeccionItems({{.tipo = 8, .sala = 1, .x = 1, .y = -2, .z = 3, .angulo = 16384},
+                              {.tipo = 8, .sala = 0, .banderas = 0x0100},
+                              {.tipo = 77, .sala = 0}});
+  return d;
+}
+
+}  // namespace
+
+TEST(CliInfo, SalasEItemsEnJson) {
+  const Resultado r =
+      Ejecutar("info --json '" + Guardar(NivelConSalasEItems(), "cli_salas.tr4") + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  using nlohmann::json;
+  const auto j = json::parse(r.salida);
+  EXPECT_EQ(j["rooms"], 2);
+  EXPECT_EQ(j["room_list"], json::parse(R"([
+      {"index": 0, "x": 1024, "z": -2048, "vertices": 4, "rectangles": 1, "triangles": 1,
+       "statics": [{"id": 20, "x": 100, "y": -200, "z": 300, "rotation": 16384},
+                   {"id": 20, "x": -5, "y": 0, "z": 7, "rotation": 49152}],
+       "alternate": 1},
+      {"index": 1, "x": 0, "z": 0, "vertices": 3, "rectangles": 0, "triangles": 1,
+       "statics": [], "alternate": -1}])"));
+  EXPECT_EQ(j["items"], json::parse(R"([{"index": 0, "id": 8, "name": "LARA_SKIN", "room": 1,
+                                         "x": 1, "y": -2, "z": 3, "angle": 16384}])"));
+  EXPECT_EQ(j["items_skipped"], json::parse(R"({"no_moveable": 1, "invisible": 1})"));
+  EXPECT_EQ(j["room_problems"], json::array());
+}

@@ -105,9 +105,26 @@ void ImprimirObjetosTexto(const trObjetosNivel& o) {
     std::printf("  y %zu más\n", o.problemas.size() - kProblemasListados);
 }
 
+// The rooms' totals and the items drawn with the level.
+void ImprimirSalasTexto(const trSalasNivel& s) {
+  std::size_t vertices = 0, caras = 0, estaticos = 0, alternas = 0;
+  for (const trSalaNivel& r : s.salas) {
+    vertices += r.vertices.size();
+    caras += r.caras.size();
+    estaticos += r.estaticos.size();
+    alternas += r.esAlterna;
+  }
+  std::printf(
+      "salas: %zu (%zu alternas), %zu vértices, %zu caras, %zu estáticos colocados\n"
+      "ítems: %zu que se dibujan; omitidos: %d sin movible con meshes, %d invisibles\n",
+      s.salas.size(), alternas, vertices, caras, estaticos, s.items.size(), s.itemsSinMovible,
+      s.itemsInvisibles);
+  for (const trProblemaSala& p : s.problemas) std::printf("  problema: %s\n", p.Texto().c_str());
+}
+
 void ImprimirTexto(const std::string& archivo, const trNivel& n,
                    const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras,
-                   const trObjetosNivel& objetos) {
+                   const trObjetosNivel& objetos, const trSalasNivel& salas) {
   std::printf("archivo: %s\n", archivo.c_str());
   std::printf("versión: 0x%08X\n", n.version);
   std::printf("páginas de salas / objetos / relieve: %u / %u / %u\n", n.cantidadPaginasSalas,
@@ -134,6 +151,7 @@ void ImprimirTexto(const std::string& archivo, const trNivel& n,
                 m.cantidadNormales, m.cantidadRectangulos, m.cantidadTriangulos);
   }
   ImprimirObjetosTexto(objetos);
+  ImprimirSalasTexto(salas);
   std::printf("caras con índices fuera de rango: %lld\n", static_cast<long long>(caras.Total()));
   if (caras.Total() > 0) {
     std::printf("  vértice fuera de rango (se omiten): %lld\n",
@@ -185,9 +203,44 @@ void ImprimirObjetosJson(const trObjetosNivel& o) {
   std::printf("]}");
 }
 
+// "room_list" (faces as stored, statics placed), "items" (those drawn with
+// the level), "items_skipped" and "room_problems".
+void ImprimirSalasJson(const trSalasNivel& s, const trObjetosNivel& o) {
+  std::printf(", \"room_list\": [");
+  for (std::size_t i = 0; i < s.salas.size(); ++i) {
+    const trSalaNivel& r = s.salas[i];
+    std::printf(
+        "%s{\"index\": %zu, \"x\": %d, \"z\": %d, \"vertices\": %zu, \"rectangles\": %d, "
+        "\"triangles\": %d, \"statics\": [",
+        i == 0 ? "" : ", ", i, r.x, r.z, r.vertices.size(), r.rectangulos, r.triangulos);
+    for (std::size_t k = 0; k < r.estaticos.size(); ++k) {
+      const trEstaticoColocado& e = r.estaticos[k];
+      std::printf("%s{\"id\": %u, \"x\": %d, \"y\": %d, \"z\": %d, \"rotation\": %u}",
+                  k == 0 ? "" : ", ", e.id, e.x, e.y, e.z, e.rotacion);
+    }
+    std::printf("], \"alternate\": %d}", r.alterna);
+  }
+  std::printf("], \"items\": [");
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    const trItemNivel& it = s.items[i];
+    std::printf(
+        "%s{\"index\": %d, \"id\": %d, \"name\": %s, \"room\": %d, \"x\": %d, \"y\": %d, "
+        "\"z\": %d, \"angle\": %d}",
+        i == 0 ? "" : ", ", it.indice, it.tipo,
+        Json(o.movibles[static_cast<std::size_t>(it.movible)].nombre).c_str(), it.sala, it.x, it.y,
+        it.z, it.angulo);
+  }
+  std::printf("], \"items_skipped\": {\"no_moveable\": %d, \"invisible\": %d}", s.itemsSinMovible,
+              s.itemsInvisibles);
+  std::printf(", \"room_problems\": [");
+  for (std::size_t i = 0; i < s.problemas.size(); ++i)
+    std::printf("%s%s", i == 0 ? "" : ", ", Json(s.problemas[i].Texto()).c_str());
+  std::printf("]");
+}
+
 void ImprimirJson(const std::string& archivo, const trNivel& n,
                   const std::vector<const trMesh*>& meshes, const trRevisionCaras& caras,
-                  const trObjetosNivel& objetos) {
+                  const trObjetosNivel& objetos, const trSalasNivel& salas) {
   std::printf("{\"file\": %s, \"version\": %u, \"pages\": %u", Json(archivo).c_str(), n.version,
               n.CantidadPaginas());
   std::printf(
@@ -212,6 +265,7 @@ void ImprimirJson(const std::string& archivo, const trNivel& n,
   }
   std::printf("]");
   ImprimirObjetosJson(objetos);
+  ImprimirSalasJson(salas, objetos);
   std::printf(
       ", \"faces_out_of_range\": {\"vertex_skipped\": %lld, \"texture_masked\": %lld, "
       "\"texture_missing\": %lld, \"page_missing\": %lld}",
@@ -269,8 +323,8 @@ int ComandoInfo(const std::vector<std::string>& argumentos) {
       RevisarCaras(*abierto->lista, nivel, static_cast<std::int32_t>(nivel.CantidadPaginas()));
   const trObjetosNivel& objetos = abierto->objetos;
   if (json)
-    ImprimirJson(archivo, nivel, meshes, caras, objetos);
+    ImprimirJson(archivo, nivel, meshes, caras, objetos, abierto->salas);
   else
-    ImprimirTexto(archivo, nivel, meshes, caras, objetos);
+    ImprimirTexto(archivo, nivel, meshes, caras, objetos, abierto->salas);
   return kSalidaBien;
 }
