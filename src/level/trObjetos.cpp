@@ -186,8 +186,12 @@ trObjetosNivel LeerObjetos(const trSeccionesNivel& s, const Lista_Mesh* lista) {
   if (piel != r.movibles.end())
     for (trObjetoMovible& m : r.movibles)
       if (m.id == kIdLara) {
+        // No more than her own pieces, which kMaximoPiezas already counted:
+        // a hostile level may hold many LARAs and one LARA_SKIN of 65535.
         m.piel = static_cast<std::int32_t>(piel - r.movibles.begin());
-        m.meshesPiel = piel->meshes;
+        const std::size_t n = std::min(piel->meshes.size(), m.meshes.size());
+        m.meshesPiel.assign(piel->meshes.begin(),
+                            piel->meshes.begin() + static_cast<std::ptrdiff_t>(n));
       }
 
   r.estaticos.reserve(s.meshesEstaticos.size());

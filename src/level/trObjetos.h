@@ -64,8 +64,9 @@ struct trObjetoMovible {
   // LARA (ID 0) holds placeholder meshes in TR4 (on the real levels every
   // piece is the same mesh); the game draws her with LARA_SKIN's (ID 8) on
   // her own tree. For LARA, when the level has a LARA_SKIN (the first one
-  // in level order), its index in `movibles` and its `meshes`; -1 and empty
-  // otherwise. `meshes` stays LARA's own.
+  // in level order), its index in `movibles` and its `meshes` (as many as
+  // LARA's own resolved pieces at most); -1 and empty otherwise. `meshes`
+  // stays LARA's own.
   std::int32_t piel = -1;
   std::vector<std::int32_t> meshesPiel;
 

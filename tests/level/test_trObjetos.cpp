@@ -116,6 +116,39 @@ TEST(Objetos, MoviblesDecodificadosYResueltos) {
   EXPECT_TRUE(lara.nodos.empty());
 }
 
+// LARA wears the first LARA_SKIN's meshes, as many as her own pieces; her
+// own stay, and no other moveable gets any.
+TEST(Objetos, LaraLlevaLasMeshesDeLaraSkin) {
+  std::vector<std::uint32_t> inicios;
+  escritor::Nivel d = NivelObjetos(&inicios);
+  const auto r = Leer(d);
+  const trObjetosNivel& o = r->objetos;
+  ASSERT_EQ(o.movibles.size(), 4u);
+  EXPECT_EQ(o.movibles[3].piel, 0);
+  EXPECT_EQ(o.movibles[3].meshesPiel, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(o.movibles[3].meshes, (std::vector<std::int32_t>{-1, -1, -1}));
+  EXPECT_EQ(o.movibles[3].MeshDibujada(2), 2);
+  EXPECT_EQ(o.movibles[3].MeshDibujada(3), -1);
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(o.movibles[i].piel, -1) << i;
+    EXPECT_TRUE(o.movibles[i].meshesPiel.empty()) << i;
+  }
+
+  // Two LARAs of one piece and a second LARA_SKIN: the first skin, cut to one.
+  d.movibles = escritor::SeccionMovibles({
+      {.id = 0, .meshes = 1, .primerPuntero = 1},
+      {.id = 8, .meshes = 3, .primerPuntero = 0},
+      {.id = 8, .meshes = 1, .primerPuntero = 2},
+      {.id = 0, .meshes = 1, .primerPuntero = 1},
+  });
+  const auto dos = Leer(d);
+  for (int i : {0, 3}) {
+    EXPECT_EQ(dos->objetos.movibles[i].piel, 1) << i;
+    EXPECT_EQ(dos->objetos.movibles[i].meshesPiel, (std::vector<std::int32_t>{0})) << i;
+    EXPECT_EQ(dos->objetos.movibles[i].MeshDibujada(0), 0) << i;
+  }
+}
+
 TEST(Objetos, EstaticosDecodificadosYResueltos) {
   std::vector<std::uint32_t> inicios;
   const auto r = Leer(NivelObjetos(&inicios));
