@@ -45,7 +45,8 @@ struct EscenaObjeto {
     for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i) {
       ObjetoPosado posado;
       if (nivel.objetos.movibles[i].cantidadMeshes > objeto.piezas.size() &&
-          PosarMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), &posado, nullptr))
+          PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), &posado,
+                             nullptr))
         objeto = std::move(posado);
     }
     if (objeto.piezas.empty()) {

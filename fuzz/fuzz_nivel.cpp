@@ -2,8 +2,9 @@
 // the parsers behind the zlib chunks are reached even though random bytes
 // seldom make a valid stream:
 //   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes, LeerObjetos
-//     and LeerSalas on the result, and the export of every mesh and object
-//     into .glb and .obj bytes);
+//     and LeerSalas on the result, every moveable posed at the first and
+//     last game frame of each of its animations, and the export of every
+//     mesh and object into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
 
@@ -16,6 +17,7 @@
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
+#include "level/trPose.h"
 #include "level/trSalas.h"
 
 namespace {
@@ -38,8 +40,17 @@ void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nive
     const trObjetosNivel objetos = LeerObjetos(*nivel, lista);
     for (const auto& usos : objetos.usos)
       suma = suma + static_cast<std::uint32_t>(TextoUsos(usos).size());
-    for (const trObjetoMovible& m : objetos.movibles)
+    for (const trObjetoMovible& m : objetos.movibles) {
       for (const trNodoArbol& n : m.nodos) suma = suma + static_cast<std::uint32_t>(n.dx);
+      for (std::size_t k = 0; k < m.animaciones.size(); ++k) {
+        const std::uint32_t cuadros = m.animaciones[k].cuadros;
+        trPose pose;
+        for (std::uint32_t f : {0u, cuadros == 0 ? 0u : cuadros - 1})
+          if (PosarMovible(m, k, f, &pose))
+            suma = suma + static_cast<std::uint32_t>(pose.rotaciones.size()) +
+                   (pose.rotaciones.empty() || pose.rotaciones[0][3] > 0 ? 1u : 0u);
+      }
+    }
     for (const trProblemaObjeto& p : objetos.problemas)
       suma = suma + static_cast<std::uint32_t>(p.Texto().size());
     const trSalasNivel salas = LeerSalas(*nivel, objetos);

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
       for (std::int32_t i = 0; i < objetos && i < kMeshesDibujados; ++i) {
         ObjetoPosado objeto;
         const auto movibles = static_cast<std::int32_t>(nivel.objetos.movibles.size());
-        const bool posado = i < movibles
-                                ? PosarMovible(nivel.nivel, nivel.objetos, i, &objeto, nullptr)
-                                : PosarEstatico(nivel.objetos, i - movibles, &objeto, nullptr);
+        const bool posado =
+            i < movibles ? PosarObjetoMovible(nivel.nivel, nivel.objetos, i, &objeto, nullptr)
+                         : PosarObjetoEstatico(nivel.objetos, i - movibles, &objeto, nullptr);
         if (!posado) continue;
         VistaMesh vista;
         SeleccionarObjeto(*dispositivo);

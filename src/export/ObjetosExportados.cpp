@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "export/CuadroReposo.h"
+#include "level/trPose.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr std::uint16_t kSinAnimacion = 0xFFFF;
 
 }  // namespace
 
-bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
+bool NodosDeMovible(const trNivel& /*nivel*/, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo) {
   const int piezas = movible.cantidadMeshes;
   const std::string nombre = movible.nombre + " (" + std::to_string(movible.id) + ")";
@@ -22,10 +22,10 @@ bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
     if (motivo) *motivo = "el árbol de meshes del movible " + nombre + " sale de su sección";
     return false;
   }
-  CuadroReposo cuadro;
-  if (movible.animacion != kSinAnimacion &&
-      !LeerCuadroReposo(nivel.cuadros, movible.desplazamientoCuadro, piezas, &cuadro, motivo)) {
-    if (motivo) *motivo = "movible " + nombre + ": " + *motivo;
+  trPose pose;
+  if (movible.animacion != kSinAnimacion && !PosarMovible(movible, 0, 0, &pose)) {
+    if (motivo)
+      *motivo = "movible " + nombre + ": el primer cuadro de su primera animación no se puede leer";
     return false;
   }
   std::vector<NodoExportado> nuevos(piezas);
@@ -35,11 +35,9 @@ bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
     NodoExportado& n = nuevos[k];
     n.nombre = movible.nombre + "-" + std::to_string(k);
     n.mesh = movible.MeshDibujada(k);
-    if (!cuadro.rotaciones.empty()) n.rotacion = cuadro.rotaciones[k];
+    if (!pose.rotaciones.empty()) n.rotacion = pose.rotaciones[k];
     if (k == 0) {
-      n.traslacion = {static_cast<double>(cuadro.desplazamiento[0]),
-                      static_cast<double>(cuadro.desplazamiento[1]),
-                      static_cast<double>(cuadro.desplazamiento[2])};
+      n.traslacion = pose.desplazamiento;
       continue;
     }
     const trNodoArbol& a = movible.nodos[k - 1];

@@ -14,14 +14,15 @@
 // node's pop bit is set; the push bit puts the parent on the stack (pop
 // first when both are set; a pop from an empty stack keeps the previous
 // piece). Each piece sits at its node's (dx, dy, dz) from its parent; the
-// root at the rest frame's offset. Each piece turns by its angle set of the
-// rest frame, the first frame at the moveable's frame offset
-// (LeerCuadroReposo); a moveable with no animation (0xFFFF) has neither
+// root at the rest pose's offset. Each piece turns by its rotation of the
+// rest pose: game frame 0 of the moveable's first animation, its first
+// keyframe (PosarMovible); a moveable with no animation (0xFFFF) has neither
 // offset nor turns. Each piece gets the mesh it is drawn with
 // (trObjetoMovible::MeshDibujada: LARA_SKIN's for LARA); a piece whose mesh
 // did not resolve keeps its node, without a mesh. Returns false with a
 // Spanish reason when the moveable has no pieces, its tree did not resolve
-// whole, or its rest frame runs past the level's frame words.
+// whole, or it names an animation whose first keyframe could not be read.
+// `nivel` is not read.
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo);
 

@@ -199,6 +199,66 @@ SeccionCruda SeccionMovibles(const std::vector<Movible>& movibles) {
   return r;
 }
 
+SeccionCruda SeccionAnimaciones(const std::vector<Animacion>& animaciones) {
+  SeccionCruda r{static_cast<std::uint32_t>(animaciones.size()), {}};
+  Salida s(r.bytes);
+  for (const Animacion& a : animaciones) {
+    s.U32(a.cuadro);
+    s.U8(a.ritmo);
+    s.U8(a.tamano);
+    s.U16(a.estado);
+    for (std::int32_t v : {a.velocidad, a.aceleracion, a.velocidadLateral, a.aceleracionLateral})
+      s.I32(v);
+    for (std::uint16_t v : {a.primerCuadro, a.ultimoCuadro, a.siguienteAnimacion, a.siguienteCuadro,
+                            a.cambios, a.primerCambio, a.comandos, a.primerComando})
+      s.U16(v);
+  }
+  return r;
+}
+
+SeccionCruda SeccionCambiosEstado(const std::vector<CambioEstado>& cambios) {
+  SeccionCruda r{static_cast<std::uint32_t>(cambios.size()), {}};
+  Salida s(r.bytes);
+  for (const CambioEstado& c : cambios)
+    for (std::uint16_t v : {c.estado, c.despachos, c.primerDespacho}) s.U16(v);
+  return r;
+}
+
+SeccionCruda SeccionDespachos(const std::vector<Despacho>& despachos) {
+  SeccionCruda r{static_cast<std::uint32_t>(despachos.size()), {}};
+  Salida s(r.bytes);
+  for (const Despacho& d : despachos)
+    for (std::uint16_t v : {d.bajo, d.alto, d.siguienteAnimacion, d.siguienteCuadro}) s.U16(v);
+  return r;
+}
+
+SeccionCruda SeccionPalabras(const std::vector<std::uint16_t>& palabras) {
+  SeccionCruda r{static_cast<std::uint32_t>(palabras.size()), {}};
+  Salida s(r.bytes);
+  for (std::uint16_t v : palabras) s.U16(v);
+  return r;
+}
+
+std::vector<std::uint16_t> Clave(const std::array<std::int16_t, 6>& caja,
+                                 const std::array<std::int16_t, 3>& desplazamiento,
+                                 const std::vector<std::vector<std::uint16_t>>& angulos) {
+  std::vector<std::uint16_t> w;
+  for (std::int16_t v : caja) w.push_back(static_cast<std::uint16_t>(v));
+  for (std::int16_t v : desplazamiento) w.push_back(static_cast<std::uint16_t>(v));
+  for (const auto& a : angulos) w.insert(w.end(), a.begin(), a.end());
+  return w;
+}
+
+std::vector<std::uint16_t> AngulosTresEjes(std::uint16_t x, std::uint16_t y, std::uint16_t z) {
+  const std::uint32_t v = (std::uint32_t{x} & 0x3FF) << 20 | (std::uint32_t{y} & 0x3FF) << 10 |
+                          (std::uint32_t{z} & 0x3FF);
+  return {static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v & 0xFFFF)};
+}
+
+std::vector<std::uint16_t> AnguloUnEje(int eje, std::uint16_t angulo) {
+  return {static_cast<std::uint16_t>((eje + 1) << 14 | (angulo & 0x0FFF))};
+}
+
 SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos) {
   SeccionCruda r{static_cast<std::uint32_t>(estaticos.size()), {}};
   Salida s(r.bytes);
@@ -544,14 +604,40 @@ Nivel NivelPequeno() {
          0});
   n.meshes.push_back(piramide);
 
-  n.animaciones.cantidad = 2;
-  n.cambiosEstado.cantidad = 1;
-  n.despachos.cantidad = 1;
-  n.comandosAnimacion.cantidad = 3;
+  // LARA's two animations: game frames 0-1 (two keys of 12 words: piece 0
+  // turned about y alone, piece 1 on three axes), with one state change, one
+  // dispatch and a sound command; then frame 2 alone, at the second key (a
+  // frame size of 0).
+  n.animaciones = SeccionAnimaciones({{.cuadro = 0,
+                                       .ritmo = 1,
+                                       .tamano = 12,
+                                       .estado = 2,
+                                       .primerCuadro = 0,
+                                       .ultimoCuadro = 1,
+                                       .siguienteAnimacion = 1,
+                                       .siguienteCuadro = 2,
+                                       .cambios = 1,
+                                       .comandos = 1},
+                                      {.cuadro = 24,
+                                       .ritmo = 2,
+                                       .tamano = 0,
+                                       .estado = 3,
+                                       .primerCuadro = 2,
+                                       .ultimoCuadro = 2,
+                                       .siguienteAnimacion = 0,
+                                       .siguienteCuadro = 0}});
+  n.cambiosEstado = SeccionCambiosEstado({{.estado = 3, .despachos = 1, .primerDespacho = 0}});
+  n.despachos = SeccionDespachos({{0, 1, 1, 2}});
+  n.comandosAnimacion = SeccionPalabras({5, 1, 42});
   // LARA made of the first two meshes, the second 128 units below the
   // first; a static using the pyramid.
   n.arbolesMesh = SeccionArboles({{0, 0, 128, 0}});
-  n.cuadros.cantidad = 6;
+  std::vector<std::uint16_t> cuadros = Clave({-256, 256, -256, 384, -256, 256}, {0, -10, 0},
+                                             {AnguloUnEje(1, 1024), AngulosTresEjes(0, 0, 0)});
+  const auto segunda = Clave({-256, 256, -256, 384, -256, 256}, {0, -20, 0},
+                             {AnguloUnEje(1, 2048), AngulosTresEjes(256, 0, 0)});
+  cuadros.insert(cuadros.end(), segunda.begin(), segunda.end());
+  n.cuadros = SeccionPalabras(cuadros);
   n.movibles = SeccionMovibles({{.id = 0, .meshes = 2}});
   n.meshesEstaticos = SeccionEstaticos({{.id = 10, .puntero = 2}});
   n.texturasSprite.cantidad = 1;
@@ -577,6 +663,93 @@ Nivel NivelPequeno() {
   n.muestras = BytesPatron(64, 99);
   return n;
 }
+
+namespace {
+
+// 120 moveables over the meshes (the first of 15 pieces and 400
+// animations, as LARA; the rest of 1 to 15 pieces and 1 to 18 animations),
+// each animation 1 to 40 game frames at a rate of 1 to 5, keys with one- and
+// three-axis angle sets, a few state changes, dispatches and sound
+// commands: about 1500 animations over some 350,000 frame words, between
+// the two real levels at hand.
+template <class Entre>
+void ObjetosRealistas(Nivel& n, Entre& entre) {
+  const int meshes = static_cast<int>(n.meshes.size());
+  std::vector<Movible> movibles;
+  std::vector<NodoArbol> nodos;
+  std::vector<Animacion> animaciones;
+  std::vector<CambioEstado> cambios;
+  std::vector<Despacho> despachos;
+  std::vector<std::uint16_t> comandos, cuadros;
+  std::uint16_t cuadro = 0;  // the level's game frame numbering
+  for (int i = 0; i < 120; ++i) {
+    const int piezas = i == 0 ? 15 : entre(1, 15);
+    Movible m{.id = static_cast<std::uint32_t>(i),
+              .meshes = static_cast<std::uint16_t>(piezas),
+              .primerPuntero = static_cast<std::uint16_t>(entre(0, meshes - piezas)),
+              .arbol = static_cast<std::uint32_t>(4 * nodos.size()),
+              .cuadro = static_cast<std::uint32_t>(2 * cuadros.size()),
+              .animacion = static_cast<std::uint16_t>(animaciones.size())};
+    movibles.push_back(m);
+    for (int k = 1; k < piezas; ++k)
+      nodos.push_back({entre(0, 3), entre(-200, 200), entre(-300, 0), entre(-200, 200)});
+    const int cuantas = i == 0 ? 400 : entre(1, 18);
+    for (int a = 0; a < cuantas; ++a) {
+      const int n1 = entre(1, 40);
+      const int ritmo = entre(1, 5);
+      const int claves = (n1 - 1 + ritmo - 1) / ritmo + 1;
+      const auto tamano = static_cast<std::uint8_t>(std::min(9 + 2 * piezas, 255));
+      Animacion r{.cuadro = static_cast<std::uint32_t>(2 * cuadros.size()),
+                  .ritmo = static_cast<std::uint8_t>(ritmo),
+                  .tamano = tamano,
+                  .estado = static_cast<std::uint16_t>(entre(0, 100)),
+                  .velocidad = entre(0, 40) << 16,
+                  .primerCuadro = cuadro,
+                  .ultimoCuadro = static_cast<std::uint16_t>(cuadro + n1 - 1),
+                  .siguienteAnimacion = static_cast<std::uint16_t>(m.animacion + entre(0, a)),
+                  .primerCambio = static_cast<std::uint16_t>(cambios.size()),
+                  .primerComando = static_cast<std::uint16_t>(comandos.size())};
+      r.cambios = static_cast<std::uint16_t>(entre(0, 3));
+      for (int c = 0; c < r.cambios; ++c) {
+        const int d = entre(1, 3);
+        cambios.push_back({static_cast<std::uint16_t>(entre(0, 100)), static_cast<std::uint16_t>(d),
+                           static_cast<std::uint16_t>(despachos.size())});
+        for (int k = 0; k < d; ++k)
+          despachos.push_back(
+              {cuadro, static_cast<std::uint16_t>(cuadro + n1 - 1), r.siguienteAnimacion, 0});
+      }
+      r.comandos = static_cast<std::uint16_t>(entre(0, 2));
+      for (int c = 0; c < r.comandos; ++c)
+        comandos.insert(comandos.end(), {5, static_cast<std::uint16_t>(cuadro + entre(0, n1 - 1)),
+                                         static_cast<std::uint16_t>(entre(0, 370))});
+      for (int k = 0; k < claves; ++k) {
+        std::vector<std::vector<std::uint16_t>> angulos;
+        for (int p = 0; p < piezas; ++p)
+          angulos.push_back(
+              entre(0, 3) == 0
+                  ? AnguloUnEje(entre(0, 2), static_cast<std::uint16_t>(entre(0, 4095)))
+                  : AngulosTresEjes(static_cast<std::uint16_t>(entre(0, 1023)),
+                                    static_cast<std::uint16_t>(entre(0, 1023)),
+                                    static_cast<std::uint16_t>(entre(0, 1023))));
+        auto w = Clave({-100, 100, -700, 0, -100, 100},
+                       {0, static_cast<std::int16_t>(-entre(0, 800)), 0}, angulos);
+        w.resize(tamano, 0);
+        cuadros.insert(cuadros.end(), w.begin(), w.end());
+      }
+      cuadro = static_cast<std::uint16_t>(cuadro + n1);
+      animaciones.push_back(r);
+    }
+  }
+  n.movibles = SeccionMovibles(movibles);
+  n.arbolesMesh = SeccionArboles(nodos);
+  n.animaciones = SeccionAnimaciones(animaciones);
+  n.cambiosEstado = SeccionCambiosEstado(cambios);
+  n.despachos = SeccionDespachos(despachos);
+  n.comandosAnimacion = SeccionPalabras(comandos);
+  n.cuadros = SeccionPalabras(cuadros);
+}
+
+}  // namespace
 
 Nivel NivelRealista(std::uint32_t semilla) {
   std::mt19937 azar(semilla);
@@ -652,13 +825,7 @@ Nivel NivelRealista(std::uint32_t semilla) {
           {{indice(), indice(), indice()}, static_cast<std::uint16_t>(entre(0, 1499)), 0});
     n.meshes.push_back(std::move(m));
   }
-  n.animaciones.cantidad = 1500;
-  n.cambiosEstado.cantidad = 800;
-  n.despachos.cantidad = 900;
-  n.comandosAnimacion.cantidad = 3000;
-  n.arbolesMesh.cantidad = 1600;
-  n.cuadros.cantidad = 90000;
-  n.movibles.cantidad = 120;
+  ObjetosRealistas(n, entre);
   n.meshesEstaticos.cantidad = 60;
   n.texturasSprite.cantidad = 80;
   n.secuenciasSprite.cantidad = 10;

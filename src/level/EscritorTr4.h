@@ -137,10 +137,44 @@ struct NodoArbol {
   std::int32_t banderas = 0, dx = 0, dy = 0, dz = 0;
 };
 
+// An animation record (40 bytes), fields in file order.
+struct Animacion {
+  std::uint32_t cuadro = 0;            // byte offset of its first keyframe in the frame words
+  std::uint8_t ritmo = 1, tamano = 0;  // game frames per key, words per key
+  std::uint16_t estado = 0;
+  std::int32_t velocidad = 0, aceleracion = 0, velocidadLateral = 0, aceleracionLateral = 0;
+  std::uint16_t primerCuadro = 0, ultimoCuadro = 0, siguienteAnimacion = 0, siguienteCuadro = 0;
+  std::uint16_t cambios = 0, primerCambio = 0, comandos = 0, primerComando = 0;
+};
+
+// A state change (6 bytes) and a dispatch (8 bytes), fields in file order.
+struct CambioEstado {
+  std::uint16_t estado = 0, despachos = 0, primerDespacho = 0;
+};
+struct Despacho {
+  std::uint16_t bajo = 0, alto = 0, siguienteAnimacion = 0, siguienteCuadro = 0;
+};
+
 // Sections holding exactly these records, for Nivel::movibles,
-// meshesEstaticos, arbolesMesh (count in words: 4 per node) and
-// punterosMesh.
+// meshesEstaticos, arbolesMesh (count in words: 4 per node), punterosMesh,
+// animaciones, cambiosEstado, despachos, comandosAnimacion and cuadros
+// (counts in 16-bit words).
 SeccionCruda SeccionMovibles(const std::vector<Movible>& movibles);
+SeccionCruda SeccionAnimaciones(const std::vector<Animacion>& animaciones);
+SeccionCruda SeccionCambiosEstado(const std::vector<CambioEstado>& cambios);
+SeccionCruda SeccionDespachos(const std::vector<Despacho>& despachos);
+SeccionCruda SeccionPalabras(const std::vector<std::uint16_t>& palabras);
+
+// The words of one keyframe: box, root offset, then each angle set's one or
+// two words as given (see AngulosTresEjes and AnguloUnEje).
+std::vector<std::uint16_t> Clave(const std::array<std::int16_t, 6>& caja,
+                                 const std::array<std::int16_t, 3>& desplazamiento,
+                                 const std::vector<std::vector<std::uint16_t>>& angulos);
+// A three-axis angle set (two words), each angle in 1024ths of a turn.
+std::vector<std::uint16_t> AngulosTresEjes(std::uint16_t x, std::uint16_t y, std::uint16_t z);
+// A one-axis angle set (one word): `eje` 0 = x, 1 = y, 2 = z, the angle in
+// 4096ths of a turn.
+std::vector<std::uint16_t> AnguloUnEje(int eje, std::uint16_t angulo);
 SeccionCruda SeccionEstaticos(const std::vector<Estatico>& estaticos);
 SeccionCruda SeccionArboles(const std::vector<NodoArbol>& nodos);
 SeccionCruda SeccionPunteros(const std::vector<std::uint32_t>& punteros);

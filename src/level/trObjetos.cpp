@@ -115,7 +115,9 @@ std::string trProblemaObjeto::Texto() const {
       (deTipo == trTipoObjeto::Movible &&
                (tipo == Tipo::PunteroFueraDeRango || tipo == Tipo::PunteroSinMesh)
            ? ", pieza " + std::to_string(pieza)
-           : "");
+           : "") +
+      (animacion >= 0 ? ", animación " + std::to_string(animacion) : "");
+  const std::string v = std::to_string(valor);
   switch (tipo) {
     case Tipo::PunteroFueraDeRango:
       return donde + ": el puntero de mesh " + std::to_string(valor) +
@@ -129,6 +131,26 @@ std::string trProblemaObjeto::Texto() const {
     case Tipo::PiezasDeMas:
       return donde + ": sus " + std::to_string(valor) +
              " meshes pasan del máximo de piezas que se siguen por nivel";
+    case Tipo::AnimacionFueraDeRango:
+      return donde + ": su animación " + v + " pasa del final de las animaciones";
+    case Tipo::AnimacionesDesordenadas:
+      return donde + ": el movible siguiente empieza en la animación " + v +
+             ", que no va después de la suya; se toma solo la suya";
+    case Tipo::CambiosFueraDeRango:
+      return donde + ": los cambios de estado desde el " + v + " pasan del final de su sección";
+    case Tipo::DespachosFueraDeRango:
+      return donde + ": los despachos desde el " + v + " pasan del final de su sección";
+    case Tipo::ComandosFueraDeRango:
+      return donde + ": el comando en la palabra " + v + " pasa del final de los comandos";
+    case Tipo::ComandoDesconocido:
+      return donde + ": comando de tipo desconocido " + v + "; no se leen los siguientes";
+    case Tipo::CuadroImpar:
+      return donde + ": sus cuadros empiezan en un byte impar (" + v + ")";
+    case Tipo::ClavesFueraDeRango:
+      return donde + ": el cuadro clave " + v +
+             " pasa del final de los cuadros; la animación termina antes";
+    case Tipo::AnimacionesDeMas:
+      return donde + ": pasa del máximo de datos de animación que se leen por nivel";
   }
   return donde;
 }
@@ -206,6 +228,7 @@ trObjetosNivel LeerObjetos(const trSeccionesNivel& s, const Lista_Mesh* lista) {
       r.usos[e.mesh].push_back({trTipoObjeto::Estatico, e.id, e.nombre, objeto, 0, 1});
     r.estaticos.push_back(std::move(e));
   }
+  LeerAnimaciones(s, &r);
   return r;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "level/trAnimaciones.h"
 #include "level/trNivel.h"
 
 class Lista_Mesh;
@@ -61,6 +62,9 @@ struct trObjetoMovible {
   // is false. A moveable of one mesh or none has no nodes and a whole tree.
   std::vector<trNodoArbol> nodos;
   bool arbolEntero = true;
+  // Its animations in level order (see trAnimaciones.h); empty for
+  // animacion 0xFFFF or an index past the animation section.
+  std::vector<trAnimacionMovible> animaciones;
   // LARA (ID 0) holds placeholder meshes in TR4 (on the real levels every
   // piece is the same mesh); the game draws her with LARA_SKIN's (ID 8) on
   // her own tree. For LARA, when the level has a LARA_SKIN (the first one
@@ -106,9 +110,11 @@ struct trUsoMesh {
 };
 
 // Something in the object sections that could not be followed. `objeto`
-// and `pieza` say where (pieza is 0 for a static and for a tree); `valor` is
+// and `pieza` say where (pieza is 0 for a static, a tree and an
+// animation), `animacion` which level animation (-1 when none); `valor` is
 // the offending number: the pointer index, the pointer's byte offset, the
-// tree's word index, or the moveable's mesh count.
+// tree's word index, the moveable's mesh count, or the one each animation
+// kind below names.
 struct trProblemaObjeto {
   enum class Tipo {
     // The pointer index is past the pointer array; for a moveable, said once,
@@ -117,12 +123,25 @@ struct trProblemaObjeto {
     PunteroSinMesh,     // the pointer names no mesh start
     ArbolFueraDeRango,  // the moveable's tree runs past the mesh-tree array
     PiezasDeMas,        // the moveable would take the level past kMaximoPiezas
+    // The moveable's animation index is past the animation section (valor).
+    AnimacionFueraDeRango,
+    // The next moveable's animation index (valor) is not past this one's;
+    // this moveable keeps the animation it names.
+    AnimacionesDesordenadas,
+    CambiosFueraDeRango,    // the state changes from valor run past their section
+    DespachosFueraDeRango,  // a state change's dispatches from valor run past theirs
+    ComandosFueraDeRango,   // a command at word valor runs past the command words
+    ComandoDesconocido,     // a command of type valor; the ones after it are not read
+    CuadroImpar,            // the frame offset (valor) is odd: no key is read
+    ClavesFueraDeRango,     // key valor runs past the frame words; the animation ends before it
+    AnimacionesDeMas,       // the animation would take the level past kMaximoDatosAnimacion
   };
   Tipo tipo = Tipo::PunteroSinMesh;
   trTipoObjeto deTipo = trTipoObjeto::Movible;
   std::int32_t objeto = 0;
   std::int32_t pieza = 0;
   std::uint32_t valor = 0;
+  std::int64_t animacion = -1;
 
   // A Spanish sentence naming the object, the piece and the value.
   std::string Texto() const;
@@ -155,10 +174,12 @@ constexpr std::uint32_t kMaximoPiezas = 1u << 20;
 // pointer array or a tree past the mesh-tree array: each is recorded in
 // `problemas` and left unresolved (-1, no nodes). A moveable whose pieces
 // would take the total past kMaximoPiezas is kept with its stored fields but
-// no meshes and no nodes (arbolEntero false), and reported. Every LARA gets
-// the first LARA_SKIN's meshes as `meshesPiel` (see trObjetoMovible::piel). Reads only
-// inside the vectors of `secciones`, whatever their counts say, so it is
-// safe on untrusted levels.
+// no meshes and no nodes (arbolEntero false), and reported. Then every
+// moveable's animations are read from the animation, state change,
+// dispatch, command and frame sections (LeerAnimaciones; their problems
+// come last). Every LARA gets the first LARA_SKIN's meshes as `meshesPiel`
+// (see trObjetoMovible::piel). Reads only inside the vectors of
+// `secciones`, whatever their counts say, so it is safe on untrusted levels.
 trObjetosNivel LeerObjetos(const trSeccionesNivel& secciones, const Lista_Mesh* lista);
 
 // The viewer's line for a mesh's users, in Spanish: the first user and how

@@ -2,7 +2,7 @@
 // and the benchmarks draw a posed object with.
 //
 //   ObjetoPosado objeto;
-//   PosarMovible(nivel.nivel, nivel.objetos, 3, &objeto, &motivo);
+//   PosarObjetoMovible(nivel.nivel, nivel.objetos, 3, &objeto, &motivo);
 //   SeleccionarObjeto(disp);                                  // the camera
 //   EncuadrarObjeto(objeto, *nivel.lista, aspecto, &vista);   // optional
 //   DibujarObjeto(disp, vista, objeto, *nivel.lista);         // one frame

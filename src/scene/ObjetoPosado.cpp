@@ -25,8 +25,8 @@ Matriz Local(const NodoExportado& n) {
 
 }  // namespace
 
-bool PosarMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
-                  ObjetoPosado* posado, std::string* motivo) {
+bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
+                        ObjetoPosado* posado, std::string* motivo) {
   if (indice < 0 || indice >= static_cast<std::int32_t>(objetos.movibles.size())) {
     if (motivo) *motivo = "no hay movible " + std::to_string(indice);
     return false;
@@ -47,8 +47,8 @@ bool PosarMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int3
   return true;
 }
 
-bool PosarEstatico(const trObjetosNivel& objetos, std::int32_t indice, ObjetoPosado* posado,
-                   std::string* motivo) {
+bool PosarObjetoEstatico(const trObjetosNivel& objetos, std::int32_t indice, ObjetoPosado* posado,
+                         std::string* motivo) {
   if (indice < 0 || indice >= static_cast<std::int32_t>(objetos.estaticos.size())) {
     if (motivo) *motivo = "no hay estático " + std::to_string(indice);
     return false;

@@ -42,13 +42,13 @@ struct ObjetoPosado {
 // moveable and wherever NodosDeMovible refuses (no pieces, a tree outside
 // its section, a first keyframe past the frame words). Safe on any level
 // LeerNivel accepted.
-bool PosarMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
-                  ObjetoPosado* posado, std::string* motivo);
+bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
+                        ObjetoPosado* posado, std::string* motivo);
 
 // Static `indice`: its mesh at the origin. False with a reason for an index
 // with no static or a mesh that did not resolve.
-bool PosarEstatico(const trObjetosNivel& objetos, std::int32_t indice, ObjetoPosado* posado,
-                   std::string* motivo);
+bool PosarObjetoEstatico(const trObjetosNivel& objetos, std::int32_t indice, ObjetoPosado* posado,
+                         std::string* motivo);
 
 // A game-space vertex placed by a piece, in game units.
 std::array<double, 3> Posar(const PiezaPosada& pieza, double x, double y, double z);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "export/CuadroReposo.h"
 #include "export/ObjetosExportados.h"
 #include "level/trNivel.h"
 
@@ -70,42 +69,37 @@ TEST(NodosDeMovible, LaraConLasMeshesDeLaraSkin) {
 }
 
 TEST(NodosDeMovible, PoseDeReposoDelPrimerCuadro) {
+  // The first animation's first key: offset (-5, -600, 20), piece 0 a
+  // quarter turn about y (one word), the rest none; a second key that the
+  // rest pose does not read.
+  trAnimacionMovible a;
+  a.cuadros = 2;
+  a.claves.resize(2);
+  a.claves[0].desplazamiento[0] = -5;
+  a.claves[0].desplazamiento[1] = -600;
+  a.claves[0].desplazamiento[2] = 20;
+  a.claves[1].desplazamiento[0] = 999;
+  a.angulos.resize(10);
+  a.angulos[0].palabras[0] = 0x8000 | 1024;
+  a.angulos[5].palabras[0] = 0x4000 | 1024;
+  trObjetoMovible m = Movible(0);
+  m.animaciones = {a};
   trNivel nivel;
-  // Two padding words, then the frame at byte 4: box, offset (-5, -600,
-  // 20), piece 0 a quarter turn about y (one word), the rest none.
-  nivel.cuadros = {9,
-                   9,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   static_cast<std::uint16_t>(-5),
-                   static_cast<std::uint16_t>(-600),
-                   20,
-                   0x8000 | 1024,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0};
   std::vector<NodoExportado> n;
   std::string motivo;
-  ASSERT_TRUE(NodosDeMovible(nivel, Movible(0), &n, &motivo)) << motivo;
+  ASSERT_TRUE(NodosDeMovible(nivel, m, &n, &motivo)) << motivo;
   EXPECT_EQ(n[0].traslacion, (std::array<double, 3>{-5, -600, 20}));
   const double s = std::sqrt(0.5);
   EXPECT_NEAR(n[0].rotacion[1], s, 1e-12);
   EXPECT_NEAR(n[0].rotacion[3], s, 1e-12);
   EXPECT_EQ(n[1].traslacion, (std::array<double, 3>{1, 2, 3}));
   EXPECT_EQ(n[4].rotacion, (std::array<double, 4>{0, 0, 0, 1}));
-  // One word short: the last angle set runs past the frames.
-  nivel.cuadros.pop_back();
-  EXPECT_FALSE(NodosDeMovible(nivel, Movible(0), &n, &motivo));
+  // No key could be read, or no animation at all: nothing to pose.
+  m.animaciones[0].cuadros = 0;
+  EXPECT_FALSE(NodosDeMovible(nivel, m, &n, &motivo));
   EXPECT_NE(motivo.find("PRUEBA (7)"), std::string::npos) << motivo;
+  m.animaciones.clear();
+  EXPECT_FALSE(NodosDeMovible(nivel, m, &n, &motivo));
 }
 
 TEST(NodosDeMovible, ArbolesQueNoSePuedenSeguir) {

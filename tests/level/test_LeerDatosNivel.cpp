@@ -66,8 +66,8 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(n.cantidadPalabrasMesh * 2, malla.size());
   EXPECT_EQ(Bytes(n.palabrasMesh), malla);
   EXPECT_EQ(n.punterosMesh, offsets);
-  EXPECT_EQ(Bytes(n.animaciones), BytesPatron(80, 6));
-  EXPECT_EQ(Bytes(n.cuadros), BytesPatron(12, 11));
+  EXPECT_EQ(Bytes(n.animaciones), d.animaciones.bytes);
+  EXPECT_EQ(Bytes(n.cuadros), d.cuadros.bytes);
   EXPECT_EQ(Bytes(n.movibles), d.movibles.bytes);
   EXPECT_EQ(Bytes(n.meshesEstaticos), d.meshesEstaticos.bytes);
   EXPECT_EQ(Bytes(n.arbolesMesh), d.arbolesMesh.bytes);

@@ -211,6 +211,11 @@ TEST(Objetos, ProblemasSeInformanSinSeguirlos) {
       {Tipo::PunteroFueraDeRango, trTipoObjeto::Movible, 3, 1, 5},
       {Tipo::ArbolFueraDeRango, trTipoObjeto::Movible, 3, 0, 11},
       {Tipo::PunteroFueraDeRango, trTipoObjeto::Estatico, 1, 0, 40},
+      // The level has no animations: each moveable's index is past them.
+      {Tipo::AnimacionFueraDeRango, trTipoObjeto::Movible, 0, 0, 7},
+      {Tipo::AnimacionFueraDeRango, trTipoObjeto::Movible, 1, 0, 0},
+      {Tipo::AnimacionFueraDeRango, trTipoObjeto::Movible, 2, 0, 0},
+      {Tipo::AnimacionFueraDeRango, trTipoObjeto::Movible, 3, 0, 0},
   };
   const auto& p = r->objetos.problemas;
   ASSERT_EQ(p.size(), std::size(esperados));
@@ -276,7 +281,8 @@ TEST(Objetos, NivelSinObjetos) {
 TEST(Objetos, PiezasHostilesTienenTope) {
   escritor::Nivel d;
   d.meshes = {escritor::MeshCubo(64, 0)};
-  std::vector<escritor::Movible> enormes(40, {.id = 5, .meshes = 65535, .arbol = 0xFFFFFFF0});
+  std::vector<escritor::Movible> enormes(
+      40, {.id = 5, .meshes = 65535, .arbol = 0xFFFFFFF0, .animacion = 0xFFFF});
   d.movibles = escritor::SeccionMovibles(enormes);
   const auto r = Leer(d);
   const trObjetosNivel& o = r->objetos;

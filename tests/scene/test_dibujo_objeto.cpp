@@ -64,7 +64,7 @@ TEST_F(DibujoObjeto, OneClearThenEachPassOverThePiecesThenOnePresent) {
   nivel.ConstruirPaginasYMeshes(dispositivo, true, /*materiales=*/true);
   ObjetoPosado objeto;
   std::string motivo;
-  ASSERT_TRUE(PosarMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
   // The vertex buffer of each piece, as the recording names it.
   std::vector<const void*> vb;
   for (int k = 0; k < 3; ++k) vb.push_back(nivel.lista->ObtenerBuffer(k)->ObtenerVertexBuffer());

@@ -51,16 +51,12 @@ escritor::Mesh Cuadrado(std::int16_t lado, std::int16_t z, std::uint16_t textura
 }
 
 // Keyframe words: a zero box, the root offset, then one angle set per piece.
-escritor::SeccionCruda Cuadro(std::int16_t x, std::int16_t y, std::int16_t z,
-                              const std::vector<std::uint16_t>& angulos) {
+std::vector<std::uint16_t> Clave(std::int16_t x, std::int16_t y, std::int16_t z,
+                                 const std::vector<std::uint16_t>& angulos) {
   std::vector<std::uint16_t> w(6, 0);
   for (std::int16_t v : {x, y, z}) w.push_back(static_cast<std::uint16_t>(v));
   w.insert(w.end(), angulos.begin(), angulos.end());
-  escritor::SeccionCruda s{static_cast<std::uint32_t>(w.size()), {}};
-  for (std::uint16_t v : w)
-    s.bytes.insert(s.bytes.end(),
-                   {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
-  return s;
+  return w;
 }
 
 // One axis, in TR4's 4096 units per turn: 1 x, 2 y, 3 z.
@@ -135,7 +131,8 @@ class Objetos : public ::testing::Test {
   Imagen DibujarMovible(std::int32_t indice, VistaMesh vista = Escala1()) {
     ObjetoPosado objeto;
     std::string motivo;
-    EXPECT_TRUE(PosarMovible(visor->nivel.nivel, visor->nivel.objetos, indice, &objeto, &motivo))
+    EXPECT_TRUE(
+        PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, indice, &objeto, &motivo))
         << motivo;
     return Dibujar(objeto, vista);
   }
@@ -159,7 +156,12 @@ escritor::Nivel NivelTresPiezas(std::uint32_t id = 30) {
   escritor::Nivel n = NivelConPaginas();
   n.meshes = {Cuadrado(40, 0, kRojo), Cuadrado(40, 0, kVerde), Cuadrado(40, 0, kAzul)};
   n.arbolesMesh = escritor::SeccionArboles({{2, 200, 0, 0}, {1, 0, 200, 0}});
-  n.cuadros = Cuadro(-100, 0, 0, {Giro(3, 1024), Giro(1, 0), Giro(1, 0)});
+  // One animation of one key: the rest pose.
+  const std::vector<std::uint16_t> clave =
+      Clave(-100, 0, 0, {Giro(3, 1024), Giro(1, 0), Giro(1, 0)});
+  n.cuadros = escritor::SeccionPalabras(clave);
+  n.animaciones =
+      escritor::SeccionAnimaciones({{.tamano = static_cast<std::uint8_t>(clave.size())}});
   n.movibles = escritor::SeccionMovibles({{.id = id, .meshes = 3}});
   return n;
 }
@@ -251,7 +253,7 @@ TEST_F(Objetos, AStaticIsThePictureOfItsMeshAtTheOrigin) {
   Abrir(n);
   ObjetoPosado objeto;
   std::string motivo;
-  ASSERT_TRUE(PosarEstatico(visor->nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  ASSERT_TRUE(PosarObjetoEstatico(visor->nivel.objetos, 0, &objeto, &motivo)) << motivo;
   EXPECT_EQ(objeto.nombre, "PLANT3");
   VistaMesh v;
   v.rotX = 0.4f;
@@ -317,7 +319,7 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
   // The same tube as an object.
   ObjetoPosado objeto;
   std::string motivo;
-  ASSERT_TRUE(PosarMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
   VistaMesh v;
   ASSERT_TRUE(EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &v, kLado, kLado));
   EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 8);
@@ -330,10 +332,11 @@ TEST_F(Objetos, PosingRefusesWhatItCannotPlace) {
   Abrir(n);
   ObjetoPosado objeto;
   std::string motivo;
-  EXPECT_FALSE(PosarMovible(visor->nivel.nivel, visor->nivel.objetos, 1, &objeto, &motivo));
-  EXPECT_FALSE(PosarMovible(visor->nivel.nivel, visor->nivel.objetos, -1, &objeto, &motivo));
-  EXPECT_FALSE(PosarEstatico(visor->nivel.objetos, 0, &objeto, &motivo)) << "its mesh is not there";
-  EXPECT_FALSE(PosarEstatico(visor->nivel.objetos, 1, &objeto, &motivo));
+  EXPECT_FALSE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 1, &objeto, &motivo));
+  EXPECT_FALSE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, -1, &objeto, &motivo));
+  EXPECT_FALSE(PosarObjetoEstatico(visor->nivel.objetos, 0, &objeto, &motivo))
+      << "its mesh is not there";
+  EXPECT_FALSE(PosarObjetoEstatico(visor->nivel.objetos, 1, &objeto, &motivo));
   EXPECT_TRUE(objeto.piezas.empty()) << "left alone";
 }
 

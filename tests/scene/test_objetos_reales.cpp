@@ -157,9 +157,9 @@ TEST_P(ObjetosReales, EveryObjectIsNamedAndDrawnWhereTheFramePutsIt) {
     std::vector<NodoExportado> nodos;
     const bool posado =
         tipo == trTipoObjeto::Movible
-            ? PosarMovible(nivel.nivel, nivel.objetos, i, &objeto, &motivo) &&
+            ? PosarObjetoMovible(nivel.nivel, nivel.objetos, i, &objeto, &motivo) &&
                   NodosDeMovible(nivel.nivel, nivel.objetos.movibles[i], &nodos, &motivo)
-            : PosarEstatico(nivel.objetos, i, &objeto, &motivo) &&
+            : PosarObjetoEstatico(nivel.objetos, i, &objeto, &motivo) &&
                   NodosDeEstatico(nivel.objetos.estaticos[i], &nodos, &motivo);
     if (!posado) {
       // Only a moveable with no pieces (a slot the game draws nothing for).

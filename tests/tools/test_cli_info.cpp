@@ -59,8 +59,21 @@ TEST(CliInfo, Json) {
                                   "\"triangles\": 4, \"users\": [{\"kind\": \"static\", "
                                   "\"id\": 10, \"name\": \"FURNITURE0\", \"piece\": 0}]}]"));
   EXPECT_THAT(r.salida, HasSubstr("\"objects\": {\"moveables\": [{\"id\": 0, \"name\": \"LARA\", "
-                                  "\"meshes\": [0, 1]}], \"statics\": [{\"id\": 10, \"name\": "
+                                  "\"meshes\": [0, 1], \"animations\": ["));
+  EXPECT_THAT(r.salida, HasSubstr("]}], \"statics\": [{\"id\": 10, \"name\": "
                                   "\"FURNITURE0\", \"mesh\": 2}], \"problems\": []}"));
+  // LARA's two animations, every field as stored (frame numbers absolute,
+  // the second with a rate of 2 and one game frame).
+  const auto j = nlohmann::json::parse(r.salida);
+  EXPECT_EQ(j["objects"]["moveables"][0]["animations"], nlohmann::json::parse(R"([
+      {"index": 0, "state": 2, "first_frame": 0, "frames": 2, "keyframes": 2, "frame_rate": 1,
+       "next_animation": 1, "next_frame": 2, "speed": 0, "accel": 0,
+       "state_changes": [{"state": 3, "dispatches": [{"low": 0, "high": 1,
+                                                      "next_animation": 1, "next_frame": 2}]}],
+       "commands": [{"type": 5, "args": [1, 42]}]},
+      {"index": 1, "state": 3, "first_frame": 2, "frames": 1, "keyframes": 1, "frame_rate": 2,
+       "next_animation": 0, "next_frame": 0, "speed": 0, "accel": 0, "state_changes": [],
+       "commands": []}])"));
   EXPECT_THAT(r.salida, Not(HasSubstr("\"warning\"")));
 }
 
@@ -211,8 +224,10 @@ escritor::Nivel NivelConObjetos() {
   escritor::EscribirMeshes(d.meshes, &o);
   d.punterosMesh = escritor::SeccionPunteros({o[0], o[1], o[2], o[1], o[0] + 2});
   d.arbolesMesh = escritor::SeccionArboles({{0, 0, 100, 0}, {2, 50, 0, 0}, {1, 0, 0, 9}});
-  d.movibles = escritor::SeccionMovibles({{.id = 8, .meshes = 3, .primerPuntero = 0},
-                                          {.id = 9, .meshes = 2, .primerPuntero = 3, .arbol = 8}});
+  // The second moveable has two pieces, as the animations of NivelPequeno.
+  d.movibles = escritor::SeccionMovibles(
+      {{.id = 8, .meshes = 3, .primerPuntero = 0, .animacion = 0xFFFF},
+       {.id = 9, .meshes = 2, .primerPuntero = 3, .arbol = 8, .animacion = 0}});
   d.meshesEstaticos = escritor::SeccionEstaticos({{.id = 20, .puntero = 2}});
   return d;
 }
@@ -227,7 +242,12 @@ TEST(CliInfo, ObjetosYUsosEnJson) {
   EXPECT_EQ(j["moveables"], 2);
   EXPECT_EQ(j["static_meshes"], 1);
   const json& o = j["objects"];
-  EXPECT_EQ(o["moveables"], json::parse(R"([{"id": 8, "name": "LARA_SKIN", "meshes": [0, 1, 2]},
+  json movibles = o["moveables"];
+  ASSERT_EQ(movibles.size(), 2u);
+  EXPECT_EQ(movibles[0]["animations"].size(), 0u);
+  EXPECT_EQ(movibles[1]["animations"].size(), 2u);
+  for (json& m : movibles) m.erase("animations");
+  EXPECT_EQ(movibles, json::parse(R"([{"id": 8, "name": "LARA_SKIN", "meshes": [0, 1, 2]},
                             {"id": 9, "name": "LARA_SKIN_JOINTS", "meshes": [1, null]}])"));
   EXPECT_EQ(o["statics"], json::parse(R"([{"id": 20, "name": "ROCK0", "mesh": 2}])"));
   EXPECT_EQ(o["problems"].size(), 1u);
@@ -249,7 +269,8 @@ TEST(CliInfo, ObjetosEnTexto) {
   const Resultado r = Ejecutar("info '" + Guardar(NivelConObjetos(), "cli_objetos.tr4") + "'");
   ASSERT_EQ(r.codigo, 0) << r.errores;
   EXPECT_THAT(r.salida, HasSubstr("objetos: 2 movibles, 1 estáticos\n"));
-  EXPECT_THAT(r.salida, HasSubstr("movible LARA_SKIN_JOINTS (9): 2 meshes: 1 -\n"));
+  EXPECT_THAT(r.salida, HasSubstr("movible LARA_SKIN (8): 3 meshes: 0 1 2; 0 animaciones\n"));
+  EXPECT_THAT(r.salida, HasSubstr("movible LARA_SKIN_JOINTS (9): 2 meshes: 1 -; 2 animaciones\n"));
   EXPECT_THAT(r.salida, HasSubstr("estático ROCK0 (20): mesh 2\n"));
   EXPECT_THAT(r.salida, HasSubstr("    1  LARA_SKIN (8), pieza 2 de 3; y 1 uso más\n"));
   EXPECT_THAT(r.salida, HasSubstr("    3  sin uso\n"));
@@ -290,6 +311,11 @@ TEST(CliInfo, ObjetosDeLosNivelesReales) {
     EXPECT_EQ(j["meshes"][0]["users"].size(), c.usosMesh0) << c.archivo;
     EXPECT_EQ(j["objects"]["moveables"].size(), c.movibles) << c.archivo;
     EXPECT_TRUE(j["objects"]["problems"].empty()) << c.archivo;
+    // The moveables' animations are the level's, each once, in order.
+    std::size_t animaciones = 0;
+    for (const auto& m : j["objects"]["moveables"])
+      for (const auto& a : m["animations"]) EXPECT_EQ(a["index"], animaciones++) << c.archivo;
+    EXPECT_EQ(animaciones, j["animations"]) << c.archivo;
     for (const auto& m : j["objects"]["moveables"]) {
       if (m["id"] != 8) continue;
       EXPECT_EQ(m["name"], "LARA_SKIN");

@@ -154,8 +154,13 @@ TEST(CliRender, DrawsWholeObjectsByID) {
 }
 
 TEST(CliRender, RefusesObjectsItCannotPlace) {
-  // The small level's LARA points at a keyframe past its pattern frames.
-  const std::string nivel = NivelGuardado("render_objeto_errores.tr4");
+  // The small level's LARA with an animation whose first key lies past the
+  // frame words.
+  escritor::Nivel n = escritor::NivelPequeno();
+  n.animaciones = escritor::SeccionAnimaciones({{.cuadro = 1000, .tamano = 11}});
+  n.cuadros = escritor::SeccionPalabras({0, 0, 0});
+  const std::string nivel = testing::TempDir() + "/render_objeto_errores.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(nivel, escritor::EscribirNivel(n)));
   const std::string salida = testing::TempDir() + "/render_objeto_no.png";
   const std::pair<std::string, const char*> casos[] = {
       {"--moveable 99", "no hay movible con ID 99"},

@@ -90,7 +90,8 @@ void ImprimirObjetosTexto(const trObjetosNivel& o) {
     std::printf("  movible %s (%u): %u %s:", m.nombre.c_str(), m.id, m.cantidadMeshes,
                 m.cantidadMeshes == 1 ? "mesh" : "meshes");
     for (std::int32_t i : m.meshes) std::printf(" %s", IndiceTexto(i).c_str());
-    std::printf("\n");
+    std::printf("; %zu %s\n", m.animaciones.size(),
+                m.animaciones.size() == 1 ? "animación" : "animaciones");
   }
   for (const trObjetoEstatico& e : o.estaticos)
     std::printf("  estático %s (%u): mesh %s\n", e.nombre.c_str(), e.id,
@@ -181,6 +182,48 @@ std::string UsosJson(const std::vector<trUsoMesh>& usos) {
   return r + "]";
 }
 
+// A moveable's animations, every value as stored: absolute frame numbers,
+// level animation indices, speed and accel in 16.16 fixed point.
+std::string AnimacionesJson(const std::vector<trAnimacionMovible>& animaciones) {
+  std::string r = "[";
+  for (std::size_t i = 0; i < animaciones.size(); ++i) {
+    const trAnimacionMovible& a = animaciones[i];
+    r += (i == 0 ? "{" : ", {");
+    r += "\"index\": " + std::to_string(a.indice) + ", \"state\": " + std::to_string(a.estado) +
+         ", \"first_frame\": " + std::to_string(a.primerCuadro) +
+         ", \"frames\": " + std::to_string(a.cuadros) +
+         ", \"keyframes\": " + std::to_string(a.claves.size()) +
+         ", \"frame_rate\": " + std::to_string(a.ritmo) +
+         ", \"next_animation\": " + std::to_string(a.siguienteAnimacion) +
+         ", \"next_frame\": " + std::to_string(a.siguienteCuadro) +
+         ", \"speed\": " + std::to_string(a.velocidad) +
+         ", \"accel\": " + std::to_string(a.aceleracion) + ", \"state_changes\": [";
+    for (std::size_t c = 0; c < a.cambiosEstado.size(); ++c) {
+      const trCambioDeEstado& cambio = a.cambiosEstado[c];
+      r += (c == 0 ? "" : ", ");
+      r += "{\"state\": " + std::to_string(cambio.estado) + ", \"dispatches\": [";
+      for (std::size_t d = 0; d < cambio.despachos.size(); ++d) {
+        const trDespacho& e = cambio.despachos[d];
+        r += (d == 0 ? "" : ", ");
+        r += "{\"low\": " + std::to_string(e.bajo) + ", \"high\": " + std::to_string(e.alto) +
+             ", \"next_animation\": " + std::to_string(e.siguienteAnimacion) +
+             ", \"next_frame\": " + std::to_string(e.siguienteCuadro) + "}";
+      }
+      r += "]}";
+    }
+    r += "], \"commands\": [";
+    for (std::size_t c = 0; c < a.comandos.size(); ++c) {
+      r += (c == 0 ? "" : ", ");
+      r += "{\"type\": " + std::to_string(a.comandos[c].tipo) + ", \"args\": [";
+      for (std::size_t k = 0; k < a.comandos[c].argumentos.size(); ++k)
+        r += (k == 0 ? "" : ", ") + std::to_string(a.comandos[c].argumentos[k]);
+      r += "]}";
+    }
+    r += "]}";
+  }
+  return r + "]";
+}
+
 void ImprimirObjetosJson(const trObjetosNivel& o) {
   std::printf(", \"objects\": {\"moveables\": [");
   for (std::size_t i = 0; i < o.movibles.size(); ++i) {
@@ -189,7 +232,7 @@ void ImprimirObjetosJson(const trObjetosNivel& o) {
                 Json(m.nombre).c_str());
     for (std::size_t k = 0; k < m.meshes.size(); ++k)
       std::printf("%s%s", k == 0 ? "" : ", ", IndiceJson(m.meshes[k]).c_str());
-    std::printf("]}");
+    std::printf("], \"animations\": %s}", AnimacionesJson(m.animaciones).c_str());
   }
   std::printf("], \"statics\": [");
   for (std::size_t i = 0; i < o.estaticos.size(); ++i) {

@@ -87,15 +87,15 @@ bool Posar(const NivelAbierto& nivel, const Opciones& o, ObjetoPosado* objeto,
     const auto& m = nivel.objetos.movibles;
     for (std::size_t i = 0; i < m.size(); ++i)
       if (m[i].id == *o.movible)
-        return PosarMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), objeto,
-                            motivo);
+        return PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), objeto,
+                                  motivo);
     *motivo = "no hay movible con ID " + std::to_string(*o.movible);
     return false;
   }
   const auto& e = nivel.objetos.estaticos;
   for (std::size_t i = 0; i < e.size(); ++i)
     if (e[i].id == *o.estatico)
-      return PosarEstatico(nivel.objetos, static_cast<std::int32_t>(i), objeto, motivo);
+      return PosarObjetoEstatico(nivel.objetos, static_cast<std::int32_t>(i), objeto, motivo);
   *motivo = "no hay estático con ID " + std::to_string(*o.estatico);
   return false;
 }
