@@ -1,6 +1,6 @@
 #include "export/Exportar.h"
 
-#include "export/ArchivosExportados.h"
+#include <utility>
 
 std::vector<NodoExportado> NodosDeMesh(int indice) {
   NodoExportado n;
@@ -9,9 +9,10 @@ std::vector<NodoExportado> NodosDeMesh(int indice) {
   return {n};
 }
 
-bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
-                     const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
-                     const std::string& ruta, ResumenExportacion* resumen, std::string* motivo) {
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo) {
   FormatoExportacion formato;
   if (!FormatoDeRuta(ruta, &formato)) {
     if (motivo) *motivo = ruta + ": la extensión debe ser .glb, .gltf u .obj";
@@ -20,16 +21,37 @@ bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
   EscenaExportada escena;
   if (!ConstruirEscena(nivel, lista, nodos, opciones, &escena, motivo)) return false;
   // The folder part, "/" included, or nothing for a bare name.
-  const std::string carpeta = ruta.substr(0, ruta.find_last_of('/') + 1);
-  const std::string nombre = ruta.substr(carpeta.size());
-  std::vector<ArchivoExportado> archivos;
-  if (!ArchivosEscena(escena, formato, nombre, &archivos, motivo)) return false;
-  if (!GuardarArchivos(carpeta, archivos, motivo)) return false;
+  ExportacionPreparada p;
+  p.carpeta = ruta.substr(0, ruta.find_last_of('/') + 1);
+  const std::string nombre = ruta.substr(p.carpeta.size());
+  if (!ArchivosEscena(escena, formato, nombre, &p.archivos, motivo)) return false;
+  p.triangulos = escena.triangulos;
+  p.carasOmitidas = escena.carasOmitidas;
+  *preparada = std::move(p);
+  return true;
+}
+
+std::vector<std::string> ExportacionPreparada::Rutas() const {
+  std::vector<std::string> rutas;
+  for (const ArchivoExportado& a : archivos) rutas.push_back(carpeta + a.nombre);
+  return rutas;
+}
+
+bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportacion* resumen,
+                         std::string* motivo) {
+  if (!GuardarArchivos(preparada.carpeta, preparada.archivos, motivo)) return false;
   if (resumen) {
-    resumen->triangulos = escena.triangulos;
-    resumen->carasOmitidas = escena.carasOmitidas;
-    resumen->archivos.clear();
-    for (const ArchivoExportado& a : archivos) resumen->archivos.push_back(carpeta + a.nombre);
+    resumen->triangulos = preparada.triangulos;
+    resumen->carasOmitidas = preparada.carasOmitidas;
+    resumen->archivos = preparada.Rutas();
   }
   return true;
+}
+
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
+                     const std::string& ruta, ResumenExportacion* resumen, std::string* motivo) {
+  ExportacionPreparada preparada;
+  return PrepararExportacion(nivel, lista, nodos, opciones, ruta, &preparada, motivo) &&
+         EscribirExportacion(preparada, resumen, motivo);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ArchivosExportados.h"
 #include "export/EscenaExportada.h"
 
 class Lista_Mesh;
@@ -29,3 +30,23 @@ std::vector<NodoExportado> NodosDeMesh(int indice);
 bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      const std::string& ruta, ResumenExportacion* resumen, std::string* motivo);
+
+// The same in two steps, for a caller that looks at what would be written
+// before writing it (the viewer asks before replacing files).
+struct ExportacionPreparada {
+  std::string carpeta;                     // "/" included, or empty
+  std::vector<ArchivoExportado> archivos;  // the requested one first
+  std::int64_t triangulos = 0;
+  std::int64_t carasOmitidas = 0;
+  // Folder and name of each file, in order.
+  std::vector<std::string> Rutas() const;
+};
+// Builds everything in memory and writes nothing; false with a Spanish
+// reason as ExportarArchivo.
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo);
+// Writes what PrepararExportacion built.
+bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportacion* resumen,
+                         std::string* motivo);

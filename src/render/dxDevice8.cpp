@@ -41,6 +41,42 @@ HRESULT dxDevice8::Presentar() {
   return FAILED(hr) ? E_FAIL : hr;
 }
 
+bool dxDevice8::LeerImagen(std::int32_t* ancho, std::int32_t* alto,
+                           std::vector<std::uint8_t>* rgba) {
+  rgba->clear();
+  IDirect3DSurface8* trasero = nullptr;
+  if (dispositivo == nullptr ||
+      FAILED(dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero)) ||
+      trasero == nullptr)
+    return false;
+  D3DSURFACE_DESC desc{};
+  D3DLOCKED_RECT bloqueado{};
+  const bool legible = SUCCEEDED(trasero->GetDesc(&desc)) &&
+                       (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+                       desc.Width > 0 && desc.Height > 0 &&
+                       SUCCEEDED(trasero->LockRect(&bloqueado, nullptr, D3DLOCK_READONLY));
+  if (legible) {
+    rgba->resize(static_cast<std::size_t>(desc.Width) * desc.Height * 4);
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const BYTE* fila = static_cast<const BYTE*>(bloqueado.pBits) +
+                         static_cast<std::size_t>(y) * static_cast<std::size_t>(bloqueado.Pitch);
+      std::uint8_t* destino = &(*rgba)[static_cast<std::size_t>(y) * desc.Width * 4];
+      // X8R8G8B8 lies in memory as B, G, R, X.
+      for (UINT x = 0; x < desc.Width; ++x) {
+        destino[4 * x] = fila[4 * x + 2];
+        destino[4 * x + 1] = fila[4 * x + 1];
+        destino[4 * x + 2] = fila[4 * x];
+        destino[4 * x + 3] = 255;
+      }
+    }
+    trasero->UnlockRect();
+    *ancho = static_cast<std::int32_t>(desc.Width);
+    *alto = static_cast<std::int32_t>(desc.Height);
+  }
+  trasero->Release();
+  return legible;
+}
+
 HRESULT dxDevice8::PonerProyeccion(float cerca, float lejos, float aspecto, float campoVision) {
   D3DXMatrixIdentity(&proyeccion);
   D3DXMatrixPerspectiveFovLH(&proyeccion, campoVision, aspecto, cerca, lejos);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d8/d3dx8.h"
 
@@ -41,6 +42,10 @@ class dxDevice8 {
   D3DCOLOR ColorFondo() const { return D3DCOLOR_XRGB(rojo, verde, azul); }
   // E_FAIL for any failure of Present, else its result.
   HRESULT Presentar();
+  // What has been drawn since the last present, read from the back buffer:
+  // `*rgba` gets ancho x alto RGBA pixels, 8 bits each, top row first,
+  // opaque. False, with `*rgba` empty, when it cannot be read.
+  bool LeerImagen(std::int32_t* ancho, std::int32_t* alto, std::vector<std::uint8_t>* rgba);
   // Note the argument order: near, far, aspect, vertical field of view.
   HRESULT PonerProyeccion(float cerca, float lejos, float aspecto, float campoVision);
   // Set the eye or the look-at point, keeping the other, and rebuild the view.

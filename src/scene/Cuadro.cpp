@@ -24,8 +24,11 @@ void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh) {
   dispositivo.PonerObjetivo(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz));
 }
 
-void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
-                   std::int32_t modo) {
+namespace {
+// A frame up to its present.
+void Dibujar(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
+             std::int32_t modo) {
+  dispositivo.PonerColorFondo(vista.fondo.r, vista.fondo.g, vista.fondo.b);
   dispositivo.Limpiar(true);
   if (vista.buffer != nullptr && mesh != nullptr) {
     dxBufferTextura& b = *vista.buffer;
@@ -40,5 +43,20 @@ void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh*
     b.Escalar(vista.escala);
     dispositivo.DibujarBuffer(&b, modo);
   }
+}
+}  // namespace
+
+void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
+                   std::int32_t modo) {
+  Dibujar(dispositivo, vista, mesh, modo);
   dispositivo.Presentar();
+}
+
+bool CapturarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
+                    std::int32_t* ancho, std::int32_t* alto, std::vector<std::uint8_t>* rgba,
+                    std::int32_t modo) {
+  Dibujar(dispositivo, vista, mesh, modo);
+  const bool leido = dispositivo.LeerImagen(ancho, alto, rgba);
+  dispositivo.Presentar();
+  return leido;
 }

@@ -4,10 +4,17 @@
 
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 class dxDevice8;
 class dxBufferTextura;
 struct trMesh;
+
+// A frame's clear colour, 8 bits a component; magenta as designed.
+struct ColorFondo {
+  std::uint8_t r = 255, g = 0, b = 255;
+  bool operator==(const ColorFondo&) const = default;
+};
 
 // The view state every frame draws with.
 struct VistaMesh {
@@ -17,6 +24,7 @@ struct VistaMesh {
   float escala = 6.0f;                // uniform scale
   float panX = 0.0f;                  // world units
   float panY = 0.0f;
+  ColorFondo fondo;  // what the frame clears to
 };
 
 // The camera every selection sets up: the eye kDistanciaOjo units along +Z
@@ -47,9 +55,17 @@ void PrepararDispositivo(dxDevice8& dispositivo, float aspecto);
 // (y negated, as every vertex's), looking at the centre, up +Y.
 void SeleccionarMesh(dxDevice8& dispositivo, const trMesh& mesh);
 
-// One frame: clear colour and depth; when `vista.buffer` is set, build its
+// One frame: clear to `vista.fondo` (the device's clear colour from then
+// on) and depth; when `vista.buffer` is set, build its
 // world matrix (scale, pitch, yaw, move to the centre of `mesh`, pan) and
 // draw it in `modo` (2: untextured wireframe); then present. `mesh` must be
 // the record whose buffer is `vista.buffer`.
 void DibujarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
                    std::int32_t modo = 0);
+
+// The same frame, read back before it is presented: `*rgba` gets its
+// ancho x alto RGBA pixels, top row first (dxDevice8::LeerImagen). The frame
+// is presented either way; false when it could not be read.
+bool CapturarCuadro(dxDevice8& dispositivo, const VistaMesh& vista, const trMesh* mesh,
+                    std::int32_t* ancho, std::int32_t* alto, std::vector<std::uint8_t>* rgba,
+                    std::int32_t modo = 0);

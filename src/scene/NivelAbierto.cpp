@@ -106,6 +106,11 @@ void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {
   DibujarCuadro(dispositivo, vista, mesh, modo);
 }
 
+bool NivelAbierto::Capturar(dxDevice8& dispositivo, std::int32_t* ancho, std::int32_t* alto,
+                            std::vector<std::uint8_t>* rgba) const {
+  return CapturarCuadro(dispositivo, vista, mesh, ancho, alto, rgba);
+}
+
 void NivelAbierto::Cerrar() {
   vista.buffer = nullptr;
   mesh = nullptr;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
@@ -93,6 +94,9 @@ class NivelAbierto {
 
   // One frame of the selected mesh with `vista` (see DibujarCuadro).
   void Dibujar(dxDevice8& dispositivo, std::int32_t modo = 0) const;
+  // The same frame, read back as RGBA pixels (see CapturarCuadro).
+  bool Capturar(dxDevice8& dispositivo, std::int32_t* ancho, std::int32_t* alto,
+                std::vector<std::uint8_t>* rgba) const;
 
   // Clears the selection, then destroys the list and the page set. Running
   // it again finds nothing to release.

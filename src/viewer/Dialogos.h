@@ -1,4 +1,5 @@
-// The modal boxes the main window needs: the open dialog and message boxes.
+// The modal boxes the main window needs: the open and save dialogs, message
+// boxes and a yes/no question.
 //
 // The window asks through this interface instead of opening Qt dialogs
 // itself, so that tests can choose the file, answer the box and see what was
@@ -22,13 +23,16 @@ class TOpenDialog : public QObject {
   QString FileName;
 };
 
-// What VCL's TSaveDialog holds, for the Export menu: title and filter set
-// on every use; FileName suggests a name and returns the chosen one.
+// What VCL's TSaveDialog holds, for the Export menu: title, filter and
+// folder set on every use; FileName suggests a name and returns the chosen
+// one.
 class TSaveDialog : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
   QString Title;
+  // The folder the dialog starts in; empty leaves it to the dialog.
+  QString InitialDir;
   // Qt name filters, ";;" between them: "glTF (*.glb *.gltf);;OBJ (*.obj)".
   QString Filter;
   QString FileName;
@@ -47,8 +51,11 @@ class IDialogos {
   // the dialog was cancelled.
   virtual bool Ejecutar(TOpenDialog& dialogo) = 0;
   // Runs a save dialog modally; true with `dialogo.FileName` set when the
-  // user chose a name (asked first whether to replace an existing file).
+  // user chose a name. It does not ask about replacing a file: the window
+  // asks once for every file the export would replace (Preguntar).
   virtual bool Guardar(TSaveDialog& dialogo) = 0;
+  // A modal question with Yes and No, No the default; true for Yes.
+  virtual bool Preguntar(const QString& titulo, const QString& texto) = 0;
   // A modal box with one OK button and no owner window; returns once closed.
   virtual void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) = 0;
 };

@@ -46,19 +46,30 @@ void QuitarTituloX11(QWindow* ventana) {
 }  // namespace
 
 namespace {
+// Without a window manager nobody gives the keyboard back when a modal box
+// closes: the keys would go nowhere until a click. Make the owner window
+// active again, as a window manager would.
+void DevolverFoco(QWidget* dueno) {
+  if (dueno != nullptr && dueno->isVisible()) dueno->activateWindow();
+}
+
 // A file dialog with `titulo` and `filtros` (";;" between them), starting
-// at `archivo`, which receives the chosen name. As a Windows file dialog
-// with no options: a typed name is accepted even when no such file exists
-// (the reader then says what is wrong with it); saving asks before
-// replacing a file.
+// in `carpeta` (when given) at `archivo`, which receives the chosen name. As
+// a Windows file dialog with no options: a typed name is accepted even when
+// no such file exists (the reader then says what is wrong with it). Saving
+// does not ask about replacing a file; the window asks for all it writes.
 bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros,
-                   QFileDialog::AcceptMode modo, QString* archivo) {
+                   QFileDialog::AcceptMode modo, const QString& carpeta, QString* archivo) {
   QFileDialog ventana(dueno, titulo);
   ventana.setNameFilters(filtros.split(QStringLiteral(";;")));
   ventana.setFileMode(QFileDialog::AnyFile);
   ventana.setAcceptMode(modo);
+  if (modo == QFileDialog::AcceptSave) ventana.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!carpeta.isEmpty()) ventana.setDirectory(carpeta);
   if (!archivo->isEmpty()) ventana.selectFile(*archivo);
-  if (ventana.exec() != QDialog::Accepted) return false;
+  const int respuesta = ventana.exec();
+  DevolverFoco(dueno);
+  if (respuesta != QDialog::Accepted) return false;
   const QStringList elegidos = ventana.selectedFiles();
   if (elegidos.isEmpty()) return false;
   *archivo = elegidos.front();
@@ -67,13 +78,21 @@ bool ElegirArchivo(QWidget* dueno, const QString& titulo, const QString& filtros
 }  // namespace
 
 bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
-  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptOpen,
+  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptOpen, QString(),
                        &dialogo.FileName);
 }
 
 bool DialogosQt::Guardar(TSaveDialog& dialogo) {
   return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptSave,
-                       &dialogo.FileName);
+                       dialogo.InitialDir, &dialogo.FileName);
+}
+
+bool DialogosQt::Preguntar(const QString& titulo, const QString& texto) {
+  QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, dueno);
+  caja.setDefaultButton(QMessageBox::No);
+  const bool si = caja.exec() == QMessageBox::Yes;
+  DevolverFoco(dueno);
+  return si;
 }
 
 void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {
@@ -82,4 +101,5 @@ void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, Tip
   if (titulo.isEmpty())
     QTimer::singleShot(0, &caja, [&caja] { QuitarTituloX11(caja.windowHandle()); });
   caja.exec();
+  DevolverFoco(dueno);
 }

@@ -1,4 +1,6 @@
-// The open dialog and message boxes on screen, with Qt's own dialogs.
+// The dialogs and message boxes on screen, with Qt's own dialogs. When one
+// closes, the owner window is made active again (no window manager may be
+// there to do it).
 #pragma once
 
 #include "viewer/Dialogos.h"
@@ -13,6 +15,7 @@ class DialogosQt : public IDialogos {
   void PonerDueno(QWidget* ventanaDuena) { dueno = ventanaDuena; }
   bool Ejecutar(TOpenDialog& dialogo) override;
   bool Guardar(TSaveDialog& dialogo) override;
+  bool Preguntar(const QString& titulo, const QString& texto) override;
   void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override;
 
  private:

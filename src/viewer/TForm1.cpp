@@ -1,5 +1,6 @@
 #include "viewer/TForm1.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QWheelEvent>
+#include <utility>
 
 #include "render/dxDevice8.h"
 #include "scene/Cuadro.h"
@@ -125,6 +128,7 @@ TForm1::TForm1(IDialogos* cajas, QWidget* padre) : QMainWindow(padre), dialogos(
   OrdenarTabulacion();
   setAcceptDrops(true);
   FormCreate(this);
+  ActualizarExportar();
   // The first control of the first group that can take it, as tab order 0
   // of the window would have it: the mesh list.
   ListBox1->setFocus(Qt::OtherFocusReason);
@@ -172,6 +176,24 @@ void TForm1::CrearMenu() {
   GameMaterials1->setShortcut(QKeySequence(Qt::Key_M));
   connect(GameMaterials1, &QAction::triggered, this,
           [this] { GameMaterials1Click(GameMaterials1); });
+  // The colour behind the mesh: magenta as designed, or one that shows
+  // what magenta hides (additive faces vanish on it).
+  Background1 = View1->addMenu(QStringLiteral("Background"));
+  Background1->setObjectName(QStringLiteral("Background1"));
+  auto* fondos = new QActionGroup(Background1);
+  const auto fondo = [&](const char* texto, const char* nombre) {
+    QAction* a = Background1->addAction(QString::fromLatin1(texto));
+    a->setObjectName(QString::fromLatin1(nombre));
+    a->setCheckable(true);
+    fondos->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { Background1Click(a); });
+    return a;
+  };
+  BackgroundMagenta1 = fondo("Magenta", "BackgroundMagenta1");
+  BackgroundBlack1 = fondo("Black", "BackgroundBlack1");
+  BackgroundGrey1 = fondo("Grey", "BackgroundGrey1");
+  BackgroundWhite1 = fondo("White", "BackgroundWhite1");
+  BackgroundMagenta1->setChecked(true);
   connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
 
   Export1 = MainMenu1->addMenu(QStringLiteral("Export"));
@@ -192,6 +214,7 @@ void TForm1::CrearMenu() {
   connect(ExportMesh1, &QAction::triggered, this, [this] { ExportMesh1Click(ExportMesh1); });
   connect(ExportObject1, &QAction::triggered, this, [this] { ExportObject1Click(ExportObject1); });
   connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(SavePicture1); });
+  connect(Export1, &QMenu::aboutToShow, this, [this] { ActualizarExportar(); });
   connect(ResetView1, &QAction::triggered, this, [this] { ResetView1Click(ResetView1); });
 }
 
@@ -260,6 +283,9 @@ void TForm1::CrearVisor() {
     contenedor->setFocus(Qt::MouseFocusReason);
   };
   ventanaPanel->AlDobleClic = [this](QMouseEvent*) { Fit1Click(Panel1); };
+  ventanaPanel->AlGirarRueda = [this](QWheelEvent* e) {
+    Panel1MouseWheel(Panel1, Estado(e->buttons(), e->modifiers()), e->angleDelta().y());
+  };
   ventanaPanel->AlPulsarTecla = [this](QKeyEvent* e) {
     return Panel1KeyDown(Panel1, e->key(), Estado(Qt::NoButton, e->modifiers()));
   };
@@ -418,6 +444,7 @@ void TForm1::AbrirArchivo(const QString& archivo) {
   ListBox1->scrollToTop();
   ListBox1->setFocus(Qt::OtherFocusReason);
   MostrarInformacion();
+  ActualizarExportar();
 
   // Without a device there are no pages to build and nothing to say about
   // their depth; the list still works.
@@ -429,11 +456,13 @@ void TForm1::AbrirArchivo(const QString& archivo) {
                                      : QStringLiteral("Se renderiza con 16 bits"),
                            TipoMensaje::Aviso);
   ConstruirPaginasYMeshes(paginas32);
+  ActualizarExportar();
 }
 
 void TForm1::ListBox1Click(QObject* Sender) {
   ElegirMesh(ListBox1->ItemIndex());
   MostrarInformacion();
+  ActualizarExportar();
 }
 
 void TForm1::Fit1Click(QObject* Sender) { EncuadrarSeleccion(); }
@@ -444,22 +473,47 @@ void TForm1::GameMaterials1Click(QObject* Sender) {
   PonerMaterialesJuego(GameMaterials1->isChecked());
 }
 
+void TForm1::ActualizarExportar() {
+  const ExportacionPosible posible = QueSePuedeExportar();
+  ExportMesh1->setEnabled(posible.mesh);
+  ExportObject1->setEnabled(posible.objeto);
+  SavePicture1->setEnabled(posible.imagen);
+}
+
+void TForm1::Background1Click(QObject* Sender) {
+  const std::pair<QAction*, ColorFondo> colores[] = {{BackgroundMagenta1, ColorFondo{}},
+                                                     {BackgroundBlack1, {0, 0, 0}},
+                                                     {BackgroundGrey1, {128, 128, 128}},
+                                                     {BackgroundWhite1, {255, 255, 255}}};
+  for (const auto& [accion, color] : colores)
+    if (accion == Sender) PonerFondo(color);
+}
+
 void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
-                        bool (*guardar)(const std::string&, std::string*)) {
+                        bool (*guardar)(const std::string&, const ConfirmarReemplazo&,
+                                        std::string*)) {
   SaveDialog1->Title = titulo;
   SaveDialog1->Filter = filtro;
+  SaveDialog1->InitialDir = QFile::decodeName(CarpetaGuardado().c_str());
   SaveDialog1->FileName = QString::fromStdString(nombre);
   if (!dialogos->Guardar(*SaveDialog1)) return;
+  const std::string ruta = QFile::encodeName(SaveDialog1->FileName).toStdString();
+  AnotarCarpetaGuardado(ruta);
+  const auto confirmar = [this](const std::vector<std::string>& existentes) {
+    QString lista;
+    for (const std::string& e : existentes) lista += QFile::decodeName(e.c_str()) + '\n';
+    return dialogos->Preguntar(
+        QStringLiteral("VARIDAZIR"),
+        QStringLiteral("Estos archivos ya existen y se reemplazarán:\n\n%1\n¿Reemplazarlos?")
+            .arg(lista));
+  };
   std::string motivo;
-  const bool bien = guardar(QFile::encodeName(SaveDialog1->FileName).toStdString(), &motivo);
-  // A picture is drawn on a context of its own; the viewport's is made
-  // current again before its next frame.
-  ventanaPanel->SoltarContexto();
-  if (!bien)
+  if (!guardar(ruta, confirmar, &motivo))
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se pudo guardar %1: %2")
                                  .arg(SaveDialog1->FileName, QString::fromStdString(motivo)),
                              TipoMensaje::Error);
+  MostrarInformacion();
 }
 
 void TForm1::ExportMesh1Click(QObject* Sender) {
@@ -524,12 +578,16 @@ bool TForm1::Panel1KeyDown(QObject* Sender, int Key, TShiftState Shift) {
 
 void TForm1::Exit1Click(QObject* Sender) {
   LiberarRecursos();
+  ActualizarExportar();
   // With the device and the list gone the window has nothing left to show;
   // closing it ends the program (the close releases nothing twice).
   close();
 }
 
-void TForm1::FormClose(QObject* Sender) { LiberarRecursos(); }
+void TForm1::FormClose(QObject* Sender) {
+  LiberarRecursos();
+  ActualizarExportar();
+}
 
 void TForm1::Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y) {
   if (ratonD3D == nullptr || !(Shift & ssRight)) return;
@@ -546,4 +604,8 @@ void TForm1::Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y) {
 
 void TForm1::Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (ratonD3D != nullptr) ratonD3D->Soltar();
+}
+
+void TForm1::Panel1MouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta) {
+  NavegarConRueda(WheelDelta);
 }

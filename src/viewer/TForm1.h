@@ -10,7 +10,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "viewer/EventosRaton.h"
 
@@ -49,6 +51,11 @@ class TForm1 : public QMainWindow {
   QAction* Fit1;
   QAction* ResetView1;
   QAction* GameMaterials1;
+  QMenu* Background1;
+  QAction* BackgroundMagenta1;
+  QAction* BackgroundBlack1;
+  QAction* BackgroundGrey1;
+  QAction* BackgroundWhite1;
   QMenu* Export1;
   QAction* ExportMesh1;
   QAction* ExportObject1;
@@ -81,9 +88,14 @@ class TForm1 : public QMainWindow {
   void FormClose(QObject* Sender);
   void Panel1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
   void Panel1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The wheel in the viewport zooms (NavegarConRueda); `WheelDelta` in
+  // eighths of a degree, forward positive.
+  void Panel1MouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta);
   void Fit1Click(QObject* Sender);
   void ResetView1Click(QObject* Sender);
   void GameMaterials1Click(QObject* Sender);
+  // View > Background: the item clicked gives every viewport its colour.
+  void Background1Click(QObject* Sender);
   void ExportMesh1Click(QObject* Sender);
   void ExportObject1Click(QObject* Sender);
   void SavePicture1Click(QObject* Sender);
@@ -117,10 +129,15 @@ class TForm1 : public QMainWindow {
   void OrdenarTabulacion();
   void AjustarTamanoExterior();
   void MostrarInformacion();
-  // Runs the save dialog with `titulo`, `filtro` and the suggested `nombre`;
-  // then `guardar` with the chosen path, saying in a box why it failed.
+  // Runs the save dialog with `titulo`, `filtro` and the suggested `nombre`
+  // in the folder saves start in; then `guardar` with the chosen path,
+  // asking once before it replaces files and saying in a box why it failed.
   void GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
-                  bool (*guardar)(const std::string&, std::string*));
+                  bool (*guardar)(const std::string&,
+                                  const std::function<bool(const std::vector<std::string>&)>&,
+                                  std::string*));
+  // The Export menu's items are enabled when they have something to work on.
+  void ActualizarExportar();
 
   IDialogos* dialogos;
   VentanaPanel* ventanaPanel = nullptr;

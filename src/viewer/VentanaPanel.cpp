@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 namespace {
 QSurfaceFormat FormatoPanel() {
@@ -72,10 +73,6 @@ unsigned VentanaPanel::FramebufferDestino() {
   return contexto != nullptr ? contexto->defaultFramebufferObject() : 0;
 }
 
-void VentanaPanel::SoltarContexto() {
-  if (contexto != nullptr) contexto->doneCurrent();
-}
-
 void VentanaPanel::exposeEvent(QExposeEvent*) {
   if (isExposed() && AlExponer) AlExponer();
 }
@@ -94,6 +91,10 @@ void VentanaPanel::mousePressEvent(QMouseEvent* evento) {
 
 void VentanaPanel::mouseDoubleClickEvent(QMouseEvent* evento) {
   if (AlDobleClic) AlDobleClic(evento);
+}
+
+void VentanaPanel::wheelEvent(QWheelEvent* evento) {
+  if (AlGirarRueda) AlGirarRueda(evento);
 }
 
 void VentanaPanel::keyPressEvent(QKeyEvent* evento) {

@@ -19,6 +19,7 @@ class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
 class QOpenGLContext;
+class QWheelEvent;
 
 class VentanaPanel : public QWindow, public IVentanaD3D {
   Q_OBJECT
@@ -34,14 +35,12 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   void Presentar() override;
   void TamanoCliente(int* ancho, int* alto) override;
   unsigned FramebufferDestino() override;
-  // Another GL context was made current behind Qt's back (an offscreen
-  // picture): forget that ours is current, so the next HacerActual makes it so.
-  void SoltarContexto();
 
   std::function<void(QMouseEvent*)> AlMoverRaton;
   std::function<void(QMouseEvent*)> AlSoltarRaton;
   std::function<void(QMouseEvent*)> AlPulsarRaton;
   std::function<void(QMouseEvent*)> AlDobleClic;
+  std::function<void(QWheelEvent*)> AlGirarRueda;
   // Keys typed while the viewport has the focus; true when handled.
   std::function<bool(QKeyEvent*)> AlPulsarTecla;
   // Files dropped onto the viewport (the window's other parts take their
@@ -58,6 +57,7 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   void mouseReleaseEvent(QMouseEvent* evento) override;
   void mousePressEvent(QMouseEvent* evento) override;
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void wheelEvent(QWheelEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
   bool event(QEvent* evento) override;
 

@@ -8,10 +8,10 @@
 #include "export/ObjetosExportados.h"
 #include "level/trMesh.h"
 #include "level/trRechazo.h"
+#include "platform/gl/ImagenPNG.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 #include "scene/Encuadre.h"
-#include "scene/VisorSinPantalla.h"
 #include "viewer/MouseD3D.h"
 
 dxMain contextoD3D;
@@ -26,8 +26,17 @@ VistaMesh& VistaActual = nivelAbierto.vista;
 trMesh*& meshActual = nivelAbierto.mesh;
 bool exportarIluminado = false;
 
+namespace {
+// The files the last export wrote, for the information line.
+std::vector<std::string> escritos;
+// The folder the last save dialog answered with; empty before one did.
+std::string carpetaElegida;
+}  // namespace
+
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
-  return nivelAbierto.Abrir(archivo, rechazo);
+  if (!nivelAbierto.Abrir(archivo, rechazo)) return false;
+  escritos.clear();
+  return true;
 }
 
 std::int32_t CantidadMeshes() { return nivelAbierto.CantidadMeshes(); }
@@ -54,7 +63,11 @@ void PonerMaterialesJuego(bool activos) {
                                         MaterialesPosibles(nivelAbierto.paginas->Es32Bits()));
 }
 
-bool ElegirMesh(int indice) { return nivelAbierto.ElegirMesh(indice, dispositivoD3D); }
+bool ElegirMesh(int indice) {
+  if (!nivelAbierto.ElegirMesh(indice, dispositivoD3D)) return false;
+  escritos.clear();
+  return true;
+}
 
 namespace {
 float aspectoVisor = 1.0f;
@@ -93,6 +106,23 @@ void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX,
   VistaActual.escala = ratonD3D->Zoom();
 }
 
+namespace {
+// The part of a wheel notch turned so far, signed.
+std::int64_t restoRueda = 0;
+}  // namespace
+
+void NavegarConRueda(std::int32_t octavosGrado) {
+  // As the keys: a zoom of 10 pixels of Ctrl-drag per notch.
+  constexpr std::int64_t kMuesca = 120, kPaso = 10, kMaximo = 100;
+  restoRueda += octavosGrado;
+  const std::int64_t muescas = std::clamp(restoRueda / kMuesca, -kMaximo, kMaximo);
+  restoRueda %= kMuesca;
+  for (std::int64_t i = 0; i < muescas; ++i) NavegarConTeclas(0, 0, -kPaso);
+  for (std::int64_t i = muescas; i < 0; ++i) NavegarConTeclas(0, 0, kPaso);
+}
+
+void PonerFondo(ColorFondo fondo) { VistaActual.fondo = fondo; }
+
 std::string TextoUsosMesh(std::int32_t indice) {
   const auto& usos = nivelAbierto.objetos.usos;
   if (indice < 0 || static_cast<std::size_t>(indice) >= usos.size()) return TextoUsos({});
@@ -115,6 +145,14 @@ std::vector<std::string> LineasInformacion() {
     lineas.push_back(TextoUsosMesh(nivelAbierto.indice));
   }
   if (!nivelActual.advertencia.empty()) lineas.push_back(nivelActual.advertencia);
+  if (!escritos.empty()) {
+    std::string nombres;
+    for (const std::string& e : escritos)
+      nombres += (nombres.empty() ? "" : ", ") + std::filesystem::path(e).filename().string();
+    const std::string carpeta = std::filesystem::path(escritos.front()).parent_path().string();
+    if (lineas.size() == 4) lineas.erase(lineas.begin() + 2);
+    lineas.push_back("Escrito: " + nombres + (carpeta.empty() ? "" : " en " + carpeta));
+  }
   return lineas;
 }
 
@@ -129,26 +167,49 @@ const trUsoMesh* PrimerUso() {
   return &usos[static_cast<std::size_t>(i)].front();
 }
 
+// The paths of `rutas` that exist already (a file, a folder, a link).
+std::vector<std::string> Existentes(const std::vector<std::string>& rutas) {
+  std::vector<std::string> existentes;
+  std::error_code error;
+  for (const std::string& r : rutas)
+    if (std::filesystem::exists(std::filesystem::symlink_status(r, error))) existentes.push_back(r);
+  return existentes;
+}
+
+// Asks before replacing; false when the answer is no.
+bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReemplazo& confirmar) {
+  const std::vector<std::string> existentes = Existentes(rutas);
+  return existentes.empty() || !confirmar || confirmar(existentes);
+}
+
 bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
-              std::string* motivo) {
-  ResumenExportacion resumen;
+              const ConfirmarReemplazo& confirmar, std::string* motivo) {
   OpcionesExportacion opciones;
   opciones.materialesIluminados = exportarIluminado;
-  return ExportarArchivo(nivelActual, *listaMeshes, nodos, opciones, ruta, &resumen, motivo);
+  ExportacionPreparada preparada;
+  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta, &preparada, motivo))
+    return false;
+  const std::vector<std::string> rutas = preparada.Rutas();
+  if (!PuedeEscribir(rutas, confirmar)) return true;
+  if (!EscribirExportacion(preparada, nullptr, motivo)) return false;
+  escritos = rutas;
+  return true;
 }
 
 const char* const kNadaElegido = "no hay ningún mesh elegido";
 }  // namespace
 
-bool ExportarMeshElegido(const std::string& ruta, std::string* motivo) {
+bool ExportarMeshElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                         std::string* motivo) {
   if (meshActual == nullptr || listaMeshes == nullptr) {
     *motivo = kNadaElegido;
     return false;
   }
-  return Exportar(NodosDeMesh(nivelAbierto.indice), ruta, motivo);
+  return Exportar(NodosDeMesh(nivelAbierto.indice), ruta, confirmar, motivo);
 }
 
-bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
+bool ExportarObjetoElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                           std::string* motivo) {
   const trUsoMesh* uso = PrimerUso();
   if (uso == nullptr) {
     *motivo = meshActual == nullptr ? kNadaElegido : "ningún objeto usa este mesh";
@@ -161,42 +222,66 @@ bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo) {
           ? NodosDeMovible(nivelActual, o.movibles[static_cast<std::size_t>(uso->objeto)], &nodos,
                            motivo)
           : NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo);
-  return colocado && Exportar(nodos, ruta, motivo);
+  return colocado && Exportar(nodos, ruta, confirmar, motivo);
 }
 
-bool GuardarImagenVista(const std::string& ruta, std::string* motivo) {
-  if (texturasNivel == nullptr || nivelAbierto.archivo.empty()) {
+bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                        std::string* motivo) {
+  if (dispositivoD3D == nullptr || texturasNivel == nullptr) {
     *motivo = "no hay ningún nivel dibujado";
     return false;
   }
-  // The viewer's own frame code on an offscreen window: what
-  // `varidazir-cli render` draws for the same level, mesh and view.
-  std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
-  if (!visor) return false;
-  trRechazo rechazo;
-  if (!visor->Abrir(nivelAbierto.archivo.c_str(), !texturasNivel->Es32Bits(), &rechazo,
-                    nivelAbierto.Materiales())) {
-    *motivo = TextoRechazo(rechazo);
+  // The viewport's own frame, drawn by its device and read back from its
+  // back buffer: the frame `varidazir-cli render` draws for the same level,
+  // mesh and view, with no second context.
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!nivelAbierto.Capturar(*dispositivoD3D, &ancho, &alto, &rgba)) {
+    *motivo = "no se pudo leer la imagen del visor";
     return false;
   }
-  NivelAbierto& copia = visor->nivel;
-  if (meshActual != nullptr) copia.ElegirMesh(nivelAbierto.indice, &visor->Dispositivo());
-  dxBufferTextura* buffer = copia.vista.buffer;
-  copia.vista = VistaActual;
-  copia.vista.buffer = buffer;
-  copia.Dibujar(visor->Dispositivo());
-  return visor->Ventana().GuardarPNG(ruta, motivo);
+  if (!PuedeEscribir({ruta}, confirmar)) return true;
+  if (!EscribirPNG(ruta, ancho, alto, rgba.data(), motivo)) return false;
+  escritos = {ruta};
+  return true;
 }
+
+ExportacionPosible QueSePuedeExportar() {
+  return {.mesh = meshActual != nullptr && listaMeshes != nullptr,
+          .objeto = PrimerUso() != nullptr,
+          .imagen = dispositivoD3D != nullptr && texturasNivel != nullptr};
+}
+
+namespace {
+// "title-ng-" for title-ng.tr4; nothing for a level read from memory.
+std::string PrefijoNivel() {
+  const std::string nombre = std::filesystem::path(nivelAbierto.archivo).stem().string();
+  return nombre.empty() ? std::string() : nombre + "-";
+}
+}  // namespace
 
 std::string NombreMeshElegido(const char* extension) {
   if (meshActual == nullptr) return {};
-  return "mesh-" + std::to_string(nivelAbierto.indice) + extension;
+  return PrefijoNivel() + "mesh-" + std::to_string(nivelAbierto.indice) + extension;
 }
 
 std::string NombreObjetoElegido() {
   const trUsoMesh* uso = PrimerUso();
-  return uso != nullptr ? NombreArchivoObjeto(uso->tipo, uso->id, uso->nombre) : std::string();
+  return uso != nullptr ? PrefijoNivel() + NombreArchivoObjeto(uso->tipo, uso->id, uso->nombre)
+                        : std::string();
+}
+
+std::string CarpetaGuardado() {
+  if (!carpetaElegida.empty()) return carpetaElegida;
+  if (listaMeshes == nullptr || nivelAbierto.archivo.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path ruta = std::filesystem::absolute(nivelAbierto.archivo, error);
+  return error ? std::string() : ruta.parent_path().string();
+}
+
+void AnotarCarpetaGuardado(const std::string& rutaElegida) {
+  const std::string carpeta = std::filesystem::path(rutaElegida).parent_path().string();
+  if (!carpeta.empty()) carpetaElegida = carpeta;
 }
 
 void DibujarVista() {
@@ -204,6 +289,9 @@ void DibujarVista() {
 }
 
 void LiberarRecursos() {
+  restoRueda = 0;
+  escritos.clear();
+  carpetaElegida.clear();
   nivelAbierto.Cerrar();
   delete dispositivoD3D;
   dispositivoD3D = nullptr;

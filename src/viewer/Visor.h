@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ void ReiniciarNavegacion();
 // The viewport's keys: turn and zoom as a right-drag of that many pixels
 // would (positive toward larger coordinates; zoom as a Ctrl-drag).
 void NavegarConTeclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
+// The mouse wheel, in eighths of a degree (120 a notch, forward positive):
+// each whole notch forward zooms as `+` does, backward as `-`; smaller turns
+// add up until they make a notch.
+void NavegarConRueda(std::int32_t octavosGrado);
+
+// The background every viewport clears to (VistaActual.fondo): magenta as
+// designed, or what View > Background chose; it stays through opens,
+// selections and resets of the view.
+void PonerFondo(ColorFondo fondo);
 
 // Who uses mesh `indice` of the open level, in Spanish: its first user and
 // how many more ("LARA_SKIN (8), pieza 4 de 15; y 2 usos más"), or "sin uso".
@@ -81,8 +91,10 @@ std::string TextoUsosMesh(std::int32_t indice);
 
 // The information line, up to four lines, in Spanish: the open file's name
 // with its mesh and page counts; the selected mesh's index with its vertex
-// and face counts, and its users; the reader's warning when there is one.
-// Empty before any level.
+// and face counts, and its users; the reader's warning when there is one;
+// the files the last export wrote, until another level or mesh is chosen
+// (in place of the users, which the list's tooltip also gives, when all
+// four are taken). Empty before any level.
 std::vector<std::string> LineasInformacion();
 
 // Export > Lit Materials: every export from the window writes lit materials,
@@ -91,27 +103,50 @@ extern bool exportarIluminado;
 
 // The Export menu. Each writes what `varidazir-cli export` (with its
 // default options, plus --lit when exportarIluminado is on) or
-// `varidazir-cli render` writes for the same request, byte for byte, and
-// returns false with a Spanish reason otherwise.
+// `varidazir-cli render` writes for the same request, byte for byte.
+// Everything is built in memory first; when some of the files it would
+// write already exist, `confirmar` is asked once with their paths, and
+// false writes nothing. True when written or declined; false with a
+// Spanish reason otherwise. What was written goes into the information
+// line.
 //   ExportarMeshElegido: the selected mesh, glTF (.glb, .gltf) or OBJ by the
 //     name's extension.
 //   ExportarObjetoElegido: the first object that uses the selected mesh (the
 //     one the information line names), as a node tree at rest.
 //   GuardarImagenVista: the frame the viewport shows (the same level, mesh,
-//     view, page depth and materials), drawn offscreen, as PNG.
-bool ExportarMeshElegido(const std::string& ruta, std::string* motivo);
-bool ExportarObjetoElegido(const std::string& ruta, std::string* motivo);
-bool GuardarImagenVista(const std::string& ruta, std::string* motivo);
-// File names to suggest: "mesh-N.glb", the object's as `export --all` names
-// it, "mesh-N.png"; empty with nothing selected (or no user, for the object).
+//     view, page depth, materials and background), drawn again by the
+//     viewport's device and read back, as PNG.
+using ConfirmarReemplazo = std::function<bool(const std::vector<std::string>& existentes)>;
+bool ExportarMeshElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                         std::string* motivo);
+bool ExportarObjetoElegido(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                           std::string* motivo);
+bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                        std::string* motivo);
+// What each of them has to work with now: a selected mesh, an object using
+// it, a level drawn on the device.
+struct ExportacionPosible {
+  bool mesh = false;
+  bool objeto = false;
+  bool imagen = false;
+};
+ExportacionPosible QueSePuedeExportar();
+// File names to suggest, after the open level's name: "title-ng-mesh-43.glb",
+// "title-ng-" and the object's name as `export --all` names it,
+// "title-ng-mesh-43.png"; empty with nothing selected (or no user, for the
+// object).
 std::string NombreMeshElegido(const char* extension);
 std::string NombreObjetoElegido();
+// The folder a save dialog starts in: the last one a save dialog answered
+// with in this run, else the open level's; empty before either.
+std::string CarpetaGuardado();
+void AnotarCarpetaGuardado(const std::string& rutaElegida);
 
 // One frame: clear, the selected mesh with the current view, present.
 // Nothing at all without a device.
 void DibujarVista();
 
 // The release sequence: selection, mesh list, page set, device, mouse
-// accumulator, in that order, each pointer left null. Running it again
-// finds nothing to release.
+// accumulator, in that order, each pointer left null (and what the Export
+// menu and the wheel remember forgotten). Running it again finds nothing to release.
 void LiberarRecursos();

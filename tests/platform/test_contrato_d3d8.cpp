@@ -304,6 +304,61 @@ TYPED_TEST(ContratoD3D8, InvalidLocksAndStatesFail) {
   EXPECT_EQ(t->Release(), 0u);
 }
 
+// A back buffer of its own size, cleared in two colours: every lock reads
+// what the clears left, X8R8G8B8 with X opaque, top row first.
+TYPED_TEST(ContratoD3D8, TheBackBufferReadsWhatWasClearedUntilThePresent) {
+  D3DPRESENT_PARAMETERS pp = this->Parametros();
+  pp.BackBufferWidth = 8;
+  pp.BackBufferHeight = 6;
+  IDirect3DDevice8* d = nullptr;
+  ASSERT_EQ(this->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, this->impl.Ventana(),
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &d),
+            D3D_OK);
+  IDirect3DSurface8* s = nullptr;
+  EXPECT_EQ(d->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &s), D3DERR_INVALIDCALL);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, nullptr), D3DERR_INVALIDCALL);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(10, 20, 30), 1.0f, 0), D3D_OK);
+  ASSERT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s), D3D_OK);
+  ASSERT_NE(s, nullptr);
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(s->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(desc.Width, 8u);
+  EXPECT_EQ(desc.Height, 6u);
+
+  const auto texeles = [&](const RECT* zona, int w, int h) {
+    std::vector<std::uint32_t> leidos;
+    D3DLOCKED_RECT r{};
+    EXPECT_EQ(s->LockRect(&r, zona, D3DLOCK_READONLY), D3D_OK);
+    if (r.pBits == nullptr) return leidos;
+    EXPECT_GE(r.Pitch, w * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t t;
+        std::memcpy(&t, static_cast<const BYTE*>(r.pBits) + y * r.Pitch + x * 4, 4);
+        leidos.push_back(t);
+      }
+    EXPECT_EQ(s->UnlockRect(), D3D_OK);
+    return leidos;
+  };
+  EXPECT_EQ(texeles(nullptr, 8, 6), std::vector<std::uint32_t>(48, 0xFF0A141Eu));
+  // A later clear shows in the next lock of the same surface.
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 255), 1.0f, 0), D3D_OK);
+  const RECT esquina{5, 3, 8, 6};
+  EXPECT_EQ(texeles(&esquina, 3, 3), std::vector<std::uint32_t>(9, 0xFFFF00FFu));
+
+  D3DLOCKED_RECT r{};
+  for (RECT fuera : {RECT{0, 0, 9, 6}, RECT{-1, 0, 2, 2}, RECT{2, 2, 2, 3}})
+    EXPECT_EQ(s->LockRect(&r, &fuera, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+  EXPECT_EQ(s->UnlockRect(), D3DERR_INVALIDCALL) << "the failed locks locked nothing";
+  ASSERT_EQ(s->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(s->LockRect(&r, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL) << "locked already";
+  EXPECT_EQ(s->UnlockRect(), D3D_OK);
+  EXPECT_EQ(s->Release(), 0u);
+  EXPECT_EQ(d->Release(), 0u);
+}
+
 TYPED_TEST(ContratoD3D8, ScenesDoNotNestAndDrawsNeedOne) {
   IDirect3DDevice8* d = this->dispositivo;
   IDirect3DVertexBuffer8* vb = nullptr;

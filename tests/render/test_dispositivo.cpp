@@ -2,6 +2,7 @@
 // exact calls they make, and what they do when a call fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -238,4 +239,31 @@ TEST_F(Contexto, APageThatCannotBeLockedIsReleasedAndNotHandedOut) {
   grabacion.Olvidar();
   EXPECT_EQ(dispositivo->CrearTextura(256, 256, D3DFMT_R5G6B5, pagina.data()), nullptr);
   EXPECT_TRUE(grabacion.Llamadas().empty());
+}
+
+TEST_F(Contexto, TheImageIsTheBackBufferAsRgbaAndTheSurfaceIsGivenBack) {
+  Crear();
+  dispositivo->PonerColorFondo(1, 2, 3);
+  dispositivo->Limpiar(true);
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  ASSERT_TRUE(dispositivo->LeerImagen(&ancho, &alto, &rgba));
+  EXPECT_EQ(ancho, 321);
+  EXPECT_EQ(alto, 385);
+  ASSERT_EQ(rgba.size(), 321u * 385u * 4u);
+  const std::vector<std::uint8_t> pixel = {1, 2, 3, 255};
+  EXPECT_TRUE(std::equal(rgba.begin(), rgba.begin() + 4, pixel.begin()));
+  EXPECT_TRUE(std::equal(rgba.end() - 4, rgba.end(), pixel.begin()));
+  EXPECT_EQ(grabacion.Textos({"GetBackBuffer", "LockRect", "UnlockRect", "Release"}),
+            (Textos{"GetBackBuffer(0,0)", "LockRect(null,16)", "UnlockRect()", "Release()"}));
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Superficie), 0);
+
+  // Whichever step fails, nothing is read and the surface goes back.
+  for (const char* metodo : {"GetBackBuffer", "GetDesc", "LockRect"}) {
+    grabacion.Fallar({.metodo = metodo, .resultado = D3DERR_NOTAVAILABLE, .vez = 1});
+    EXPECT_FALSE(dispositivo->LeerImagen(&ancho, &alto, &rgba)) << metodo;
+    EXPECT_TRUE(rgba.empty()) << metodo;
+    EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Superficie), 0) << metodo;
+  }
+  EXPECT_TRUE(grabacion.Errores().empty());
 }

@@ -94,6 +94,29 @@ TEST_F(Cuadro, WithNothingSelectedAFrameIsMagenta) {
                                         "Present(null,null,null,null)"}));
 }
 
+TEST_F(Cuadro, AFrameClearsToTheViewsBackgroundWhateverTheDeviceHad) {
+  PrepararDispositivo(*dispositivo, 1.0f);
+  struct Caso {
+    ColorFondo fondo;
+    const char* clear;
+  };
+  const Caso casos[] = {{{}, "Clear(0,null,3,0xFFFF00FF,1,0)"},
+                        {{0, 0, 0}, "Clear(0,null,3,0xFF000000,1,0)"},
+                        {{128, 128, 128}, "Clear(0,null,3,0xFF808080,1,0)"},
+                        {{255, 255, 255}, "Clear(0,null,3,0xFFFFFFFF,1,0)"},
+                        {{1, 2, 3}, "Clear(0,null,3,0xFF010203,1,0)"}};
+  for (const Caso& c : casos) {
+    grabacion.Olvidar();
+    VistaMesh vista;
+    vista.fondo = c.fondo;
+    vista.buffer = &buffer;
+    DibujarCuadro(*dispositivo, vista, &mesh);
+    EXPECT_EQ(grabacion.Textos({"Clear"}), Textos{c.clear});
+  }
+  // Magenta is the default: a view nobody touched draws as designed.
+  EXPECT_EQ(VistaMesh{}.fondo, (ColorFondo{255, 0, 255}));
+}
+
 TEST_F(Cuadro, InitialViewScalesBySixThenMovesToTheCentre) {
   VistaMesh vista;
   vista.buffer = &buffer;

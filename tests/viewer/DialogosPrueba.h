@@ -1,6 +1,7 @@
-// The dialog seam as a test drives it: it answers the open dialog with a
-// chosen file (or cancels), closes every message box at once, and records
-// what was asked and shown, and when, for the test to check.
+// The dialog seam as a test drives it: it answers the open and save dialogs
+// with a chosen file (or cancels), answers questions, closes every message
+// box at once, and records what was asked and shown, and when, for the test
+// to check.
 #pragma once
 
 #include <QString>
@@ -34,9 +35,14 @@ class DialogosPrueba : public IDialogos {
   bool Guardar(TSaveDialog& dialogo) override {
     guardados.push_back({dialogo.Title, dialogo.Filter});
     sugeridos.push_back(dialogo.FileName);
+    carpetas.push_back(dialogo.InitialDir);
     if (cancelar) return false;
     dialogo.FileName = archivoGuardar;
     return true;
+  }
+  bool Preguntar(const QString& titulo, const QString& texto) override {
+    preguntas.push_back({titulo, texto, TipoMensaje::Aviso, alMostrar ? alMostrar() : 0});
+    return responderSi;
   }
   void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override {
     mensajes.push_back({titulo, texto, tipo, alMostrar ? alMostrar() : 0});
@@ -46,11 +52,14 @@ class DialogosPrueba : public IDialogos {
   QString archivo;
   QString archivoGuardar;
   bool cancelar = false;
+  bool responderSi = true;
   std::function<std::size_t()> alMostrar;
 
   // Records.
   std::vector<DialogoVisto> dialogos;
   std::vector<DialogoVisto> guardados;
   std::vector<QString> sugeridos;
+  std::vector<QString> carpetas;  // where each save dialog started
+  std::vector<MensajeVisto> preguntas;
   std::vector<MensajeVisto> mensajes;
 };

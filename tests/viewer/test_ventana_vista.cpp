@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "PruebaVentana.h"
 #include "level/trMesh.h"
@@ -272,21 +273,20 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
     bool iluminado = false;
   };
   const Caso casos[] = {
-      {form->ExportMesh1, "mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
+      {form->ExportMesh1, "exportar-mesh-1.glb", {"m.glb"}, {"export", nivel, "--mesh", "1"}},
       {form->ExportMesh1,
-       "mesh-1.glb",
+       "exportar-mesh-1.glb",
        {"m.obj", "m.mtl", "m.png"},
        {"export", nivel, "--mesh", "1"}},
       {form->ExportObject1,
-       "moveable-8-LARA_SKIN.glb",
+       "exportar-moveable-8-LARA_SKIN.glb",
        {"o.gltf", "o.bin", "o.png"},
        {"export", nivel, "--moveable", "8"}},
       {form->ExportObject1,
-       "moveable-8-LARA_SKIN.glb",
+       "exportar-moveable-8-LARA_SKIN.glb",
        {"lit.glb"},
        {"export", nivel, "--moveable", "8", "--lit"},
        true},
-      {form->SavePicture1, "mesh-1.png", {"v.png"}, {"render", nivel, "--mesh", "1"}},
   };
   for (const Caso& c : casos) {
     const QString nombre = c.archivos.front();
@@ -306,11 +306,105 @@ TEST_F(Ventana, ExportMenuWritesWhatTheCliWritesForTheSameRequest) {
   EXPECT_EQ(dialogos.mensajes.size(), 1u);  // the depth notice only
 }
 
-TEST_F(Ventana, ExportingWithNothingSelectedSaysWhy) {
+TEST_F(Ventana, WithNothingSelectedTheExportItemsAreOffAndWriteNothing) {
   Crear();
+  for (QAction* a : {form->ExportMesh1, form->ExportObject1, form->SavePicture1})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   dialogos.archivoGuardar = "/tmp/nada.glb";
   form->ExportMesh1->trigger();
-  ASSERT_EQ(dialogos.mensajes.size(), 1u);
-  EXPECT_EQ(dialogos.mensajes[0].tipo, TipoMensaje::Error);
+  EXPECT_TRUE(dialogos.guardados.empty());
+  EXPECT_TRUE(dialogos.mensajes.empty());
   EXPECT_FALSE(QFile::exists("/tmp/nada.glb"));
+}
+
+namespace {
+void Rueda(TForm1& form, int octavos) {
+  QWheelEvent e(QPointF(160, 190), QPointF(160, 190), QPoint(), QPoint(0, octavos), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(form.VentanaVisor(), &e);
+}
+}  // namespace
+
+TEST_F(Ventana, EachWheelNotchZoomsAsPlusOrMinusAndPartialTurnsAddUp) {
+  Crear();
+  struct Caso {
+    const char* nombre;
+    std::vector<int> giros;
+    int muescas;  // net notches forward
+  };
+  const Caso casos[] = {
+      {"a notch forward", {120}, 1},
+      {"a notch backward", {-120}, -1},
+      {"two halves", {60, 60}, 1},
+      {"half a notch", {60}, 0},
+      {"thirds and a notch back", {40, 40, 40, -120}, 0},
+      {"two notches at once", {240}, 2},
+      {"fine steps past a notch", {119, 1, -1}, 1},
+      {"a notch and a half back", {-180}, -1},
+  };
+  for (const Caso& c : casos) {
+    form->Exit1->trigger();  // forgets what was left of a notch
+    form.reset();
+    ReiniciarVista();
+    Crear();
+    for (int g : c.giros) Rueda(*form, g);
+    const float conRueda = VistaActual.escala;
+    ReiniciarVista();
+    form->ResetView1->trigger();
+    for (int i = 0; i < std::abs(c.muescas); ++i)
+      form->Panel1KeyDown(form->Panel1, c.muescas > 0 ? Qt::Key_Plus : Qt::Key_Minus, 0);
+    EXPECT_EQ(conRueda, VistaActual.escala) << c.nombre;
+    EXPECT_EQ(conRueda, 6.0f + 1.0f * static_cast<float>(c.muescas)) << c.nombre;
+  }
+}
+
+TEST_F(Ventana, BackgroundColoursEveryFrameAndThePictureAndStaysThroughOpensAndResets) {
+  Crear();
+  const QList<QAction*> fondos = form->Background1->actions();
+  ASSERT_EQ(fondos, (QList<QAction*>{form->BackgroundMagenta1, form->BackgroundBlack1,
+                                     form->BackgroundGrey1, form->BackgroundWhite1}));
+  EXPECT_TRUE(form->View1->actions().contains(form->Background1->menuAction()));
+  EXPECT_TRUE(form->BackgroundMagenta1->isChecked()) << "magenta, as designed, at start";
+  const auto ultimoClear = [this] {
+    grabacion.Olvidar();
+    form->FormPaint(form.get());
+    const auto clears = grabacion.Filtrar("Clear");
+    return clears.empty() ? std::string() : clears.back()->texto;
+  };
+  EXPECT_EQ(ultimoClear(), "Clear(0,null,3,0xFFFF00FF,1,0)");
+
+  const std::string ruta = niveles.Guardar("m.tr4", NivelConCentros({{0, 0, 0}, {5, 5, 5}}));
+  AbrirYElegir(*this, ruta, 1);
+  struct Caso {
+    QAction* accion;
+    const char* clear;
+    QRgb pixel;
+  };
+  const Caso casos[] = {
+      {form->BackgroundBlack1, "Clear(0,null,3,0xFF000000,1,0)", qRgb(0, 0, 0)},
+      {form->BackgroundGrey1, "Clear(0,null,3,0xFF808080,1,0)", qRgb(128, 128, 128)},
+      {form->BackgroundWhite1, "Clear(0,null,3,0xFFFFFFFF,1,0)", qRgb(255, 255, 255)},
+      {form->BackgroundMagenta1, "Clear(0,null,3,0xFFFF00FF,1,0)", qRgb(255, 0, 255)},
+  };
+  const QString carpeta = QFileInfo(QString::fromStdString(ruta)).absolutePath();
+  for (const Caso& c : casos) {
+    const std::string nombre = c.accion->objectName().toStdString();
+    c.accion->trigger();
+    EXPECT_TRUE(c.accion->isChecked()) << nombre;
+    for (QAction* otra : fondos) EXPECT_EQ(otra->isChecked(), otra == c.accion) << nombre;
+    EXPECT_EQ(ultimoClear(), c.clear) << nombre;
+    // The picture is the frame read back: here the recording's back buffer,
+    // which holds the clear colour.
+    dialogos.archivoGuardar = carpeta + "/" + c.accion->objectName() + ".png";
+    form->SavePicture1->trigger();
+    const QImage imagen(dialogos.archivoGuardar);
+    ASSERT_FALSE(imagen.isNull()) << nombre;
+    EXPECT_EQ(imagen.size(), QSize(321, 385)) << nombre;
+    EXPECT_EQ(imagen.pixel(0, 0) & 0xFFFFFF, c.pixel & 0xFFFFFF) << nombre;
+  }
+  form->BackgroundBlack1->trigger();
+  form->ResetView1->trigger();
+  AbrirYElegir(*this, ruta, 0);
+  form->GameMaterials1->trigger();
+  EXPECT_EQ(ultimoClear(), "Clear(0,null,3,0xFF000000,1,0)") << "after reset, open, materials";
 }

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "AyudaVisor.h"
@@ -26,6 +28,7 @@
 #include "level/Lista_Mesh.h"
 #include "platform/gl/D3D8GL.h"
 #include "render/dxDevice8.h"
+#include "viewer/DialogosQt.h"
 #include "viewer/MouseD3D.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"
@@ -181,6 +184,50 @@ TEST(VisorXvfb, AClickGivesTheViewportTheKeysFFitsAndTabLeavesIt) {
   form.close();
 }
 
+// Keys through the X server, as a person types them: to whichever window
+// has the X input focus. False when xdotool is not there.
+bool TeclaX(const char* tecla) {
+  return QProcess::execute(QStringLiteral("xdotool"), {"key", QString::fromLatin1(tecla)}) == 0;
+}
+
+// With no window manager (plain xvfb-run) nobody gives the keyboard back
+// when the depth notice closes: the window takes it back itself, so End in
+// the list and F in the viewport work without a click.
+TEST(VisorXvfb, WithoutAWindowManagerTheKeysComeBackWhenTheNoticeCloses) {
+  CarpetaNiveles niveles;
+  const QString nivel = QString::fromStdString(niveles.Guardar("demo.tr4", NivelDemo()));
+  DialogosQt dialogos;
+  TForm1 form(&dialogos);
+  dialogos.PonerDueno(&form);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  CorrerBucle(300);
+  if (!TeclaX("Shift")) GTEST_SKIP() << "xdotool is not installed";
+  // The notice is answered with Return once it has the keyboard.
+  bool avisado = false;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    QWidget* caja = QApplication::activeModalWidget();
+    if (avisado || caja == nullptr || QGuiApplication::focusWindow() != caja->windowHandle())
+      return;
+    avisado = true;
+    TeclaX("Return");
+  });
+  reloj.start(50);
+  form.AbrirArchivo(nivel);
+  reloj.stop();
+  ASSERT_TRUE(avisado) << "the notice came up and was answered";
+  CorrerBucle(300);
+  EXPECT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
+  ASSERT_EQ(QApplication::focusWidget(), form.ListBox1);
+  ASSERT_TRUE(TeclaX("End"));
+  CorrerBucle(300);
+  EXPECT_EQ(form.ListBox1->currentRow(), 2) << "End reached the list";
+  form.close();
+}
+
 // Under a real window manager the designed 956 x 640 is the outer size,
 // frame and title bar included, at 192, 110.
 TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
@@ -199,6 +246,59 @@ TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
     CorrerBucle(500);
     EXPECT_FALSE(form.windowHandle()->frameMargins().isNull()) << "the manager drew no frame";
     EXPECT_EQ(form.frameGeometry(), QRect(192, 110, 956, 640));
+    form.close();
+  }
+  gestor.terminate();
+  gestor.waitForFinished(5000);
+}
+
+// Export > Save Picture in the running viewer under a window manager: the
+// viewport's own frame as PNG, pixel for pixel what `varidazir-cli render`
+// draws for the same mesh and view, and what the screen shows.
+TEST(VisorXvfb, UnderOpenboxSavePictureWritesWhatRenderDraws) {
+  QProcess gestor;
+  gestor.start(QStringLiteral("openbox"), {});
+  if (!gestor.waitForStarted(5000)) GTEST_SKIP() << "openbox is not installed";
+  CorrerBucle(1000);
+  {
+    DialogosPrueba dialogos;
+    CarpetaNiveles niveles;
+    const QString nivel = QString::fromStdString(niveles.Guardar("demo.tr4", NivelDemo()));
+    dialogos.archivo = nivel;
+    TForm1 form(&dialogos);
+    ASSERT_NE(dispositivoD3D, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.VentanaVisor()));
+    form.Open1->trigger();
+    form.ListBox1->setCurrentRow(1);
+    form.ListBox1Click(form.ListBox1);
+    // A view of its own: turned both ways and zoomed out.
+    for (int tecla : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Minus, Qt::Key_Minus})
+      form.Panel1KeyDown(form.Panel1, tecla, 0);
+    CorrerBucle(300);
+
+    QTemporaryDir carpeta;
+    dialogos.archivoGuardar = carpeta.filePath(QStringLiteral("visor.png"));
+    form.SavePicture1->trigger();
+    ASSERT_EQ(dialogos.mensajes.size(), 1u) << "the depth notice only, no refusal";
+    const QImage guardada = QImage(dialogos.archivoGuardar).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(guardada.size(), QSize(321, 385));
+    EXPECT_GT(PixelesNoMagenta(guardada), guardada.width() * guardada.height() / 20);
+    CorrerBucle(200);
+    EXPECT_EQ(PixelesDistintos(guardada, Visor(form)), 0) << "the frame on screen";
+
+    const auto numero = [](float v) { return QString::number(v, 'g', 9); };
+    const QString cli = carpeta.filePath(QStringLiteral("cli.png"));
+    QProcess render;
+    render.start(QStringLiteral(VARIDAZIR_CLI),
+                 {"render", nivel, "--mesh", "1", "--yaw", numero(VistaActual.rotY), "--pitch",
+                  numero(VistaActual.rotX), "--scale", numero(VistaActual.escala), "--out", cli});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QImage dibujada = QImage(cli).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(dibujada.size(), guardada.size());
+    EXPECT_EQ(PixelesDistintos(guardada, dibujada), 0);
+    guardada.save("visor_xvfb_imagen.png");
     form.close();
   }
   gestor.terminate();

@@ -92,6 +92,8 @@ enum D3DSWAPEFFECT : std::uint32_t {
 
 enum D3DMULTISAMPLE_TYPE : std::uint32_t { D3DMULTISAMPLE_NONE = 0 };
 
+enum D3DBACKBUFFER_TYPE : std::uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
+
 enum D3DRENDERSTATETYPE : std::uint32_t {
   D3DRS_ZENABLE = 7,
   D3DRS_FILLMODE = 8,
@@ -237,6 +239,17 @@ struct D3DDISPLAYMODE {
   D3DFORMAT Format;
 };
 
+struct D3DSURFACE_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+  D3DMULTISAMPLE_TYPE MultiSampleType;
+  UINT Width;
+  UINT Height;
+};
+
 struct D3DLOCKED_RECT {
   INT Pitch;
   void* pBits;
@@ -281,6 +294,16 @@ class IDirect3DTexture8 : public IUnknown {
   virtual HRESULT UnlockRect(UINT Level) = 0;
 };
 
+// A surface: here only a device's back buffer, to read what was drawn.
+class IDirect3DSurface8 : public IUnknown {
+ public:
+  virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
+  // Locks the whole surface when pRect is null; pBits then points at its
+  // top row (else at the rectangle's), rows `Pitch` bytes apart.
+  virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
+  virtual HRESULT UnlockRect() = 0;
+};
+
 class IDirect3DDevice8 : public IUnknown {
  public:
   virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
@@ -302,6 +325,11 @@ class IDirect3DDevice8 : public IUnknown {
   virtual HRESULT SetVertexShader(DWORD Handle) = 0;
   virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                                 UINT PrimitiveCount) = 0;
+  // Back buffer `BackBuffer` (0: the one drawn into), with a reference the
+  // caller releases. What was drawn since the last Present is there until
+  // the next Present.
+  virtual HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                                IDirect3DSurface8** ppBackBuffer) = 0;
 };
 
 class IDirect3D8 : public IUnknown {

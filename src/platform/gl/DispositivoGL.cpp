@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/gl/RecursosGL.h"
 
@@ -269,6 +270,91 @@ HRESULT DispositivoGL::Present(const RECT* origen, const RECT* destino, HWND otr
   contexto_->ventana->Presentar();
   ++estadisticas_.presentaciones;
   cola_.NuevoCuadro();
+  return D3D_OK;
+}
+
+// ------------------------------------------------------------ back buffer
+namespace {
+// The back buffer as a surface: each lock reads what the device has drawn
+// so far into memory; writes into that memory are not drawn. Holds a
+// reference on its device, as a surface of Direct3D's belongs to one.
+class SuperficieGL final : public ObjetoCOM<IDirect3DSurface8> {
+ public:
+  SuperficieGL(DispositivoGL* dispositivo, UINT ancho, UINT alto)
+      : dispositivo_(dispositivo), ancho_(ancho), alto_(alto) {
+    dispositivo_->AddRef();
+  }
+
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
+             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
+    return D3D_OK;
+  }
+
+  HRESULT LockRect(D3DLOCKED_RECT* bloqueado, const RECT* rect, DWORD) override {
+    if (bloqueado == nullptr) return D3DERR_INVALIDCALL;
+    *bloqueado = {0, nullptr};
+    const auto w = static_cast<std::int32_t>(ancho_), h = static_cast<std::int32_t>(alto_);
+    const RECT zona = rect != nullptr ? *rect : RECT{0, 0, w, h};
+    if (bloqueado_ || zona.left < 0 || zona.top < 0 || zona.left >= zona.right ||
+        zona.top >= zona.bottom || zona.right > w || zona.bottom > h)
+      return D3DERR_INVALIDCALL;
+    const INT pitch = (zona.right - zona.left) * 4;
+    memoria_.assign(
+        static_cast<std::size_t>(pitch) * static_cast<std::size_t>(zona.bottom - zona.top), 0);
+    const HRESULT hr = dispositivo_->LeerBufferTrasero(zona, memoria_.data(), pitch);
+    if (FAILED(hr)) return hr;
+    bloqueado_ = true;
+    *bloqueado = {pitch, memoria_.data()};
+    return D3D_OK;
+  }
+
+  HRESULT UnlockRect() override {
+    if (!bloqueado_) return D3DERR_INVALIDCALL;
+    bloqueado_ = false;
+    memoria_ = {};
+    return D3D_OK;
+  }
+
+ private:
+  ~SuperficieGL() override { dispositivo_->Release(); }
+
+  DispositivoGL* dispositivo_;
+  const UINT ancho_, alto_;
+  std::vector<BYTE> memoria_;
+  bool bloqueado_ = false;
+};
+}  // namespace
+
+HRESULT DispositivoGL::GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
+                                     IDirect3DSurface8** superficie) {
+  if (superficie == nullptr) return D3DERR_INVALIDCALL;
+  *superficie = nullptr;
+  if (numero != 0 || tipo != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+  *superficie = new SuperficieGL(this, ancho_, alto_);
+  return D3D_OK;
+}
+
+HRESULT DispositivoGL::LeerBufferTrasero(const RECT& zona, BYTE* destino, INT pitch) {
+  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+  PrepararCambio();
+  const std::int32_t w = zona.right - zona.left, h = zona.bottom - zona.top;
+  std::vector<BYTE> abajoArriba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Rectangles count rows from the top, GL from the bottom. BGRA bytes are
+  // X8R8G8B8 as it lies in memory.
+  glReadPixels(zona.left, static_cast<GLint>(alto_) - zona.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+               abajoArriba.data());
+  if (glGetError() != GL_NO_ERROR) return D3DERR_INVALIDCALL;
+  const std::size_t fila = static_cast<std::size_t>(w) * 4;
+  for (std::int32_t y = 0; y < h; ++y) {
+    BYTE* d = destino + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+    std::memcpy(d, &abajoArriba[static_cast<std::size_t>(h - 1 - y) * fila], fila);
+    // The back buffer has no alpha of its own: X is opaque.
+    for (std::int32_t x = 0; x < w; ++x) d[4 * x + 3] = 0xFF;
+  }
   return D3D_OK;
 }
 

@@ -76,6 +76,15 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
   HRESULT SetStreamSource(UINT flujo, IDirect3DVertexBuffer8* vb, UINT stride) override;
   HRESULT SetVertexShader(DWORD fvf) override;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE tipo, UINT inicio, UINT cuenta) override;
+  // The back buffer as an X8R8G8B8 surface; each lock reads what has been
+  // drawn into it so far (see LeerBufferTrasero).
+  HRESULT GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
+                        IDirect3DSurface8** superficie) override;
+
+  // Copies `zona` of the back buffer (rows counted from the top) into
+  // `destino` as X8R8G8B8, top row first, rows `pitch` bytes apart, once
+  // the queued draws are drawn.
+  HRESULT LeerBufferTrasero(const RECT& zona, BYTE* destino, INT pitch);
 
   // Draws the queue and marks GL state as changed (see MarcaEstadoGL);
   // ContextoGL::PrepararCambio comes here.

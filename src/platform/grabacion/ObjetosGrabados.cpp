@@ -1,5 +1,5 @@
-// The four recording COM classes: IDirect3D8, its device, textures and
-// vertex buffers. Each method records itself through `Llamada`, asks whether
+// The recording COM classes: IDirect3D8, its device, textures, vertex
+// buffers and the back buffer's surface. Each method records itself through `Llamada`, asks whether
 // it must fail, and otherwise does what Direct3D would do with memory alone.
 #include <algorithm>
 #include <cstring>
@@ -141,11 +141,78 @@ class VertexBufferGrabado final : public Grabado<IDirect3DVertexBuffer8> {
   DatosVertexBuffer datos;
 };
 
+// ----------------------------------------------------------- back buffer
+// Nothing is drawn here, so a back buffer holds what a frame of clears
+// alone would: the colour of the last whole-target Clear (black before
+// any), read at each lock. Writes into a lock are not kept.
+class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
+ public:
+  SuperficieGrabada(const std::shared_ptr<Estado>& compartido, UINT ancho, UINT alto,
+                    const D3DCOLOR* fondo)
+      : Grabado(compartido, ObjetoD3D8::Superficie), ancho_(ancho), alto_(alto), fondo_(fondo) {}
+
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    Llamada ll(*this, "GetDesc");
+    if (auto r = ll.Rechazo()) return ll.Terminar(*r);
+    if (desc == nullptr) return ll.Terminar(D3DERR_INVALIDCALL);
+    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
+             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
+    return ll.Terminar(D3D_OK);
+  }
+
+  HRESULT LockRect(D3DLOCKED_RECT* bloqueado, const RECT* rect, DWORD flags) override {
+    Llamada ll(*this, "LockRect");
+    ll.P(rect).N(flags);
+    if (auto r = ll.Rechazo()) {
+      if (bloqueado != nullptr) *bloqueado = {0, nullptr};
+      return ll.Terminar(*r);
+    }
+    const auto w = static_cast<std::int32_t>(ancho_), h = static_cast<std::int32_t>(alto_);
+    const RECT zona = rect != nullptr ? *rect : RECT{0, 0, w, h};
+    if (bloqueado == nullptr || zona.left < 0 || zona.top < 0 || zona.left >= zona.right ||
+        zona.top >= zona.bottom || zona.right > w || zona.bottom > h) {
+      if (bloqueado != nullptr) *bloqueado = {0, nullptr};
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    if (bloqueado_) {
+      ll.Error("surface is already locked");
+      *bloqueado = {0, nullptr};
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    const INT pitch = (zona.right - zona.left) * 4;
+    memoria_.resize(static_cast<std::size_t>(pitch) *
+                    static_cast<std::size_t>(zona.bottom - zona.top));
+    const BYTE texel[4] = {static_cast<BYTE>(*fondo_), static_cast<BYTE>(*fondo_ >> 8),
+                           static_cast<BYTE>(*fondo_ >> 16), 0xFF};
+    for (std::size_t i = 0; i < memoria_.size(); i += 4) std::memcpy(&memoria_[i], texel, 4);
+    bloqueado_ = true;
+    *bloqueado = {pitch, memoria_.data()};
+    return ll.Terminar(D3D_OK, memoria_.data());
+  }
+
+  HRESULT UnlockRect() override {
+    Llamada ll(*this, "UnlockRect");
+    if (auto r = ll.Rechazo()) return ll.Terminar(*r);
+    if (!bloqueado_) {
+      ll.Error("surface is not locked");
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    bloqueado_ = false;
+    return ll.Terminar(D3D_OK);
+  }
+
+ private:
+  const UINT ancho_, alto_;
+  const D3DCOLOR* fondo_;  // the device's, which the recording keeps while this lives
+  std::vector<BYTE> memoria_;
+  bool bloqueado_ = false;
+};
+
 // ------------------------------------------------------------------ device
 class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
  public:
-  explicit DispositivoGrabado(const std::shared_ptr<Estado>& compartido)
-      : Grabado(compartido, ObjetoD3D8::Dispositivo) {}
+  DispositivoGrabado(const std::shared_ptr<Estado>& compartido, UINT ancho, UINT alto)
+      : Grabado(compartido, ObjetoD3D8::Dispositivo), ancho_(ancho), alto_(alto) {}
 
   HRESULT CreateTexture(UINT ancho, UINT alto, UINT niveles, DWORD usage, D3DFORMAT formato,
                         D3DPOOL pool, IDirect3DTexture8** textura) override {
@@ -217,6 +284,7 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
     Llamada ll(*this, "Clear");
     ll.N(cuenta).P(rects).N(flags).Color(color).N(z).N(stencil);
     if (auto r = ll.Rechazo()) return ll.Terminar(*r);
+    if (cuenta == 0 && (flags & D3DCLEAR_TARGET)) fondo_ = color | 0xFF000000u;
     return ll.Terminar(D3D_OK);
   }
 
@@ -285,6 +353,23 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
     return ll.Terminar(D3D_OK);
   }
 
+  HRESULT GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
+                        IDirect3DSurface8** superficie) override {
+    Llamada ll(*this, "GetBackBuffer");
+    ll.N(numero).N(tipo);
+    if (auto r = ll.Rechazo()) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(*r);
+    }
+    if (superficie == nullptr || numero != 0 || tipo != D3DBACKBUFFER_TYPE_MONO) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    *superficie = comun.Registrar(
+        std::make_unique<SuperficieGrabada>(comun.shared_from_this(), ancho_, alto_, &fondo_));
+    return ll.Terminar(D3D_OK, *superficie);
+  }
+
  private:
   // A null object is fine (it unbinds); anything else must be a live object
   // of the right kind from this recording.
@@ -303,6 +388,8 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
   }
 
   bool enEscena_ = false;
+  const UINT ancho_, alto_;  // the back buffer's
+  D3DCOLOR fondo_ = 0xFF000000u;
 };
 
 // ----------------------------------------------------------------- IDirect3D8
@@ -349,7 +436,19 @@ class Direct3DGrabado final : public Grabado<IDirect3D8> {
       if (dispositivo != nullptr) *dispositivo = nullptr;
       return ll.Terminar(D3DERR_INVALIDCALL);
     }
-    *dispositivo = comun.Registrar(std::make_unique<DispositivoGrabado>(comun.shared_from_this()));
+    // A windowed back buffer of size 0 takes the window's client area.
+    int ancho = static_cast<int>(parametros->BackBufferWidth),
+        alto = static_cast<int>(parametros->BackBufferHeight);
+    HWND destino = parametros->hDeviceWindow != nullptr ? parametros->hDeviceWindow : ventana;
+    if ((ancho == 0 || alto == 0) && destino != nullptr) {
+      int w = 0, h = 0;
+      destino->TamanoCliente(&w, &h);
+      if (ancho == 0) ancho = w;
+      if (alto == 0) alto = h;
+    }
+    *dispositivo = comun.Registrar(std::make_unique<DispositivoGrabado>(
+        comun.shared_from_this(), static_cast<UINT>(std::max(ancho, 0)),
+        static_cast<UINT>(std::max(alto, 0))));
     return ll.Terminar(D3D_OK, *dispositivo);
   }
 };
