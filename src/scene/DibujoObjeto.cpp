@@ -40,8 +40,12 @@ void PonerMundo(dxBufferTextura& b, const VistaMesh& vista, const D3DXMATRIX& co
 
 }  // namespace
 
-void DibujarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
-                   const Lista_Mesh& lista, std::int32_t modo) {
+namespace {
+
+// A frame up to its present.
+void Dibujar(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
+             const Lista_Mesh& lista, std::int32_t modo) {
+  dispositivo.PonerColorFondo(vista.fondo.r, vista.fondo.g, vista.fondo.b);
   dispositivo.Limpiar(true);
   std::vector<std::pair<dxBufferTextura*, D3DXMATRIX>> piezas;
   for (const PiezaPosada& p : objeto.piezas)
@@ -52,13 +56,29 @@ void DibujarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoP
       PonerMundo(*b, vista, colocacion);
       dispositivo.DibujarBuffer(b, modo);
     }
-  } else {
-    for (PasadaMaterial pasada :
-         {PasadaMaterial::Opacas, PasadaMaterial::Recortes, PasadaMaterial::Aditivas})
-      for (auto& [b, colocacion] : piezas) {
-        PonerMundo(*b, vista, colocacion);
-        dispositivo.DibujarPasada(b, pasada, modo);
-      }
+    return;
   }
+  for (PasadaMaterial pasada :
+       {PasadaMaterial::Opacas, PasadaMaterial::Recortes, PasadaMaterial::Aditivas})
+    for (auto& [b, colocacion] : piezas) {
+      PonerMundo(*b, vista, colocacion);
+      dispositivo.DibujarPasada(b, pasada, modo);
+    }
+}
+
+}  // namespace
+
+void DibujarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
+                   const Lista_Mesh& lista, std::int32_t modo) {
+  Dibujar(dispositivo, vista, objeto, lista, modo);
   dispositivo.Presentar();
+}
+
+bool CapturarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
+                    const Lista_Mesh& lista, std::int32_t* ancho, std::int32_t* alto,
+                    std::vector<std::uint8_t>* rgba, std::int32_t modo) {
+  Dibujar(dispositivo, vista, objeto, lista, modo);
+  const bool leido = dispositivo.LeerImagen(ancho, alto, rgba);
+  dispositivo.Presentar();
+  return leido;
 }

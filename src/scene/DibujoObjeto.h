@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scene/Cuadro.h"
 #include "scene/ObjetoPosado.h"
@@ -38,9 +39,10 @@ constexpr std::size_t kMaximoPuntosObjeto = std::size_t{1} << 22;
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
 
-// One frame: one clear of colour and depth; then for each material pass,
-// opaque faces, cut-outs, additive faces, one draw of each piece's buffer
-// that has faces of that pass (dxDevice8::DibujarPasada) with the piece's
+// One frame: one clear of colour (`vista.fondo`, the device's clear colour
+// from then on) and depth; then for each material pass, opaque faces,
+// cut-outs, additive faces, one draw of each piece's buffer that has faces
+// of that pass (dxDevice8::DibujarPasada) with the piece's
 // world matrix (its placement, then `vista`'s scale, pitch, yaw and pan);
 // one present. So an additive face adds over every opaque and cut-out face
 // of the object, whichever piece they belong to. In `modo` 2 (wireframe)
@@ -48,3 +50,11 @@ bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float 
 // mesh or a buffer in `lista` are skipped; `vista.buffer` is not used.
 void DibujarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
                    const Lista_Mesh& lista, std::int32_t modo = 0);
+
+// The same frame, read back before it is presented, for Save Picture:
+// `*rgba` gets its ancho x alto RGBA pixels, top row first
+// (dxDevice8::LeerImagen). The frame is presented either way; false when it
+// could not be read.
+bool CapturarObjeto(dxDevice8& dispositivo, const VistaMesh& vista, const ObjetoPosado& objeto,
+                    const Lista_Mesh& lista, std::int32_t* ancho, std::int32_t* alto,
+                    std::vector<std::uint8_t>* rgba, std::int32_t modo = 0);

@@ -277,6 +277,27 @@ TEST_F(Objetos, AStaticIsThePictureOfItsMeshAtTheOrigin) {
   }
 }
 
+TEST_F(Objetos, ClearsToTheViewsBackgroundAndCapturesTheFrame) {
+  Abrir(NivelTresPiezas());
+  ObjetoPosado objeto;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 0, &objeto, &motivo));
+  VistaMesh v = Escala1();
+  v.fondo = {0, 0, 0};
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  SeleccionarObjeto(visor->Dispositivo());
+  ASSERT_TRUE(
+      CapturarObjeto(visor->Dispositivo(), v, objeto, *visor->nivel.lista, &ancho, &alto, &rgba));
+  ASSERT_EQ(ancho, kLado);
+  ASSERT_EQ(alto, kLado);
+  const Imagen capturada{rgba};
+  EXPECT_EQ(Hex(capturada.En(2, 2)), "000000");
+  EXPECT_EQ(Hex(capturada.En(Pantalla(-300, 0))), Hex(kColores[kAzul]));
+  ultima.rgba = visor->Ventana().LeerPixeles();
+  EXPECT_TRUE(ultima == capturada) << "the capture is the frame presented";
+}
+
 // A square tube along z with open ends: seen along its axis every face is
 // edge-on.
 escritor::Mesh Tubo() {
