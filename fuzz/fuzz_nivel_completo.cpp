@@ -1,7 +1,8 @@
 // libFuzzer target for the whole open path, as the viewer takes a file: the
 // reader, the mesh list and the objects (NivelAbierto), the 32-bit and the
 // 16-bit pages, the conversion and upload, and for a few meshes the
-// selection, the fit and one frame, all on the recording Direct3D
+// selection, the fit and one frame, and for a few objects the pose, the
+// fit and the object frame, all on the recording Direct3D
 // implementation (no OpenGL). ASan and UBSan are the judges.
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "render/dxDevice8.h"
 #include "render/dxMain.h"
 #include "scene/Cuadro.h"
+#include "scene/DibujoObjeto.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
@@ -37,6 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         nivel.Dibujar(*dispositivo);
         nivel.Encuadrar(1.0f);
         nivel.Dibujar(*dispositivo, 2);
+      }
+      // A few whole objects: posed, fitted and drawn by the object frame.
+      const auto objetos =
+          static_cast<std::int32_t>(nivel.objetos.movibles.size() + nivel.objetos.estaticos.size());
+      for (std::int32_t i = 0; i < objetos && i < kMeshesDibujados; ++i) {
+        ObjetoPosado objeto;
+        const auto movibles = static_cast<std::int32_t>(nivel.objetos.movibles.size());
+        const bool posado =
+            i < movibles ? PosarObjetoMovible(nivel.nivel, nivel.objetos, i, &objeto, nullptr)
+                         : PosarObjetoEstatico(nivel.objetos, i - movibles, &objeto, nullptr);
+        if (!posado) continue;
+        VistaMesh vista;
+        SeleccionarObjeto(*dispositivo);
+        EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &vista);
+        DibujarObjeto(*dispositivo, vista, objeto, *nivel.lista);
       }
     }
   }  // the level goes before the device, as in the viewer

@@ -34,7 +34,7 @@ bool NodosDeMovible(const trNivel& /*nivel*/, const trObjetoMovible& movible,
   for (int k = 0; k < piezas; ++k) {
     NodoExportado& n = nuevos[k];
     n.nombre = movible.nombre + "-" + std::to_string(k);
-    n.mesh = movible.meshes[k];
+    n.mesh = movible.MeshDibujada(k);
     if (!pose.rotaciones.empty()) n.rotacion = pose.rotaciones[k];
     if (k == 0) {
       n.traslacion = pose.desplazamiento;

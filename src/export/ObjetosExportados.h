@@ -17,10 +17,12 @@
 // root at the rest pose's offset. Each piece turns by its rotation of the
 // rest pose: game frame 0 of the moveable's first animation, its first
 // keyframe (PosarMovible); a moveable with no animation (0xFFFF) has neither
-// offset nor turns. A piece whose mesh did not resolve keeps its node,
-// without a mesh. Returns false with a Spanish reason when the moveable has
-// no pieces, its tree did not resolve whole, or it names an animation whose
-// first keyframe could not be read. `nivel` is not read.
+// offset nor turns. Each piece gets the mesh it is drawn with
+// (trObjetoMovible::MeshDibujada: LARA_SKIN's for LARA); a piece whose mesh
+// did not resolve keeps its node, without a mesh. Returns false with a
+// Spanish reason when the moveable has no pieces, its tree did not resolve
+// whole, or it names an animation whose first keyframe could not be read.
+// `nivel` is not read.
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo);
 

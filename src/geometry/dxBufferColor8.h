@@ -57,6 +57,8 @@ class dxBufferColor8 {
   void Escalar(float s);
   void ReiniciarMundo();
   D3DXMATRIX ObtenerMundo() const { return mundo; }
+  // Replaces W by m x W, for a placement none of the above builds.
+  void MultiplicarMundo(const D3DXMATRIX& m);
 
  protected:
   // True when the buffer can pack this polygon's exact class.
@@ -64,7 +66,6 @@ class dxBufferColor8 {
   // Frees the arrays of the previous packing and allocates the flags array for
   // the current polygon count.
   void PrepararFlags();
-  void MultiplicarMundo(const D3DXMATRIX& m);
 
   std::unique_ptr<dxVerticeColor[]> datosColor;
   IDirect3DVertexBuffer8* vertexBuffer = nullptr;

@@ -203,6 +203,18 @@ trObjetosNivel LeerObjetos(const trSeccionesNivel& s, const Lista_Mesh* lista) {
     }
     r.movibles.push_back(std::move(m));
   }
+  const auto piel = std::find_if(r.movibles.begin(), r.movibles.end(),
+                                 [](const trObjetoMovible& m) { return m.id == kIdPielLara; });
+  if (piel != r.movibles.end())
+    for (trObjetoMovible& m : r.movibles)
+      if (m.id == kIdLara) {
+        // No more than her own pieces, which kMaximoPiezas already counted:
+        // a hostile level may hold many LARAs and one LARA_SKIN of 65535.
+        m.piel = static_cast<std::int32_t>(piel - r.movibles.begin());
+        const std::size_t n = std::min(piel->meshes.size(), m.meshes.size());
+        m.meshesPiel.assign(piel->meshes.begin(),
+                            piel->meshes.begin() + static_cast<std::ptrdiff_t>(n));
+      }
 
   r.estaticos.reserve(s.meshesEstaticos.size());
   for (const trMeshEstatico& crudo : s.meshesEstaticos) {

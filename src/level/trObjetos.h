@@ -65,7 +65,27 @@ struct trObjetoMovible {
   // Its animations in level order (see trAnimaciones.h); empty for
   // animacion 0xFFFF or an index past the animation section.
   std::vector<trAnimacionMovible> animaciones;
+  // LARA (ID 0) holds placeholder meshes in TR4 (on the real levels every
+  // piece is the same mesh); the game draws her with LARA_SKIN's (ID 8) on
+  // her own tree. For LARA, when the level has a LARA_SKIN (the first one
+  // in level order), its index in `movibles` and its `meshes` (as many as
+  // LARA's own resolved pieces at most); -1 and empty otherwise. `meshes`
+  // stays LARA's own.
+  std::int32_t piel = -1;
+  std::vector<std::int32_t> meshesPiel;
+
+  // The mesh piece k is drawn and exported with: LARA_SKIN's piece k where
+  // there is one and it resolved, else the moveable's own (-1 when neither
+  // resolved or k is not a piece).
+  std::int32_t MeshDibujada(std::size_t k) const {
+    if (k < meshesPiel.size() && meshesPiel[k] >= 0) return meshesPiel[k];
+    return k < meshes.size() ? meshes[k] : -1;
+  }
 };
+
+// IDs of the objects the game draws together as Lara.
+constexpr std::uint32_t kIdLara = 0;
+constexpr std::uint32_t kIdPielLara = 8;
 
 // A static mesh object.
 struct trObjetoEstatico {
@@ -157,8 +177,9 @@ constexpr std::uint32_t kMaximoPiezas = 1u << 20;
 // no meshes and no nodes (arbolEntero false), and reported. Then every
 // moveable's animations are read from the animation, state change,
 // dispatch, command and frame sections (LeerAnimaciones; their problems
-// come last). Reads only inside the vectors of `secciones`, whatever their
-// counts say, so it is safe on untrusted levels.
+// come last). Every LARA gets the first LARA_SKIN's meshes as `meshesPiel`
+// (see trObjetoMovible::piel). Reads only inside the vectors of
+// `secciones`, whatever their counts say, so it is safe on untrusted levels.
 trObjetosNivel LeerObjetos(const trSeccionesNivel& secciones, const Lista_Mesh* lista);
 
 // The viewer's line for a mesh's users, in Spanish: the first user and how

@@ -177,6 +177,18 @@ bool EnPasada(DWORD f, Pasada pasada) {
   return false;
 }
 
+Pasada DePasadaMaterial(PasadaMaterial p) {
+  switch (p) {
+    case PasadaMaterial::Opacas:
+      return Pasada::Opacas;
+    case PasadaMaterial::Recortes:
+      return Pasada::AlfaPrueba;
+    case PasadaMaterial::Aditivas:
+      return Pasada::Aditivas;
+  }
+  return Pasada::Opacas;
+}
+
 // The states of a game material that stay for a whole pass.
 void EstadosPasada(IDirect3DDevice8* d, Pasada pasada) {
   // Texels of alpha 0 are cut-outs; pages hold alpha 0 or 255 only, so
@@ -253,32 +265,64 @@ bool DibujarPasada(IDirect3DDevice8* d, const dxBufferTextura& buffer, Pasada pa
 }
 }  // namespace
 
+bool dxDevice8::EnPasada(DWORD flags, PasadaMaterial pasada) {
+  return ::EnPasada(flags, DePasadaMaterial(pasada));
+}
+
+bool dxDevice8::PrepararBuffer(dxBufferTextura& buffer) {
+  IDirect3DDevice8* d = dispositivo;
+  if (FAILED(d->SetStreamSource(0, buffer.ObtenerVertexBuffer(), buffer.ObtenerStride())))
+    return false;
+  if (FAILED(d->SetVertexShader(buffer.ObtenerFVF()))) return false;
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  d->SetRenderState(D3DRS_ZENABLE, 1);
+  const D3DXMATRIX mundo = buffer.ObtenerMundo();
+  d->SetTransform(D3DTS_WORLD, &mundo);
+  buffer.ReiniciarMundo();
+  return true;
+}
+
 HRESULT dxDevice8::DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo) {
   if (buffer == nullptr || dispositivo == nullptr) return E_FAIL;
   IDirect3DDevice8* d = dispositivo;
-  if (FAILED(d->SetStreamSource(0, buffer->ObtenerVertexBuffer(), buffer->ObtenerStride())))
-    return E_FAIL;
-  if (FAILED(d->SetVertexShader(buffer->ObtenerFVF()))) return E_FAIL;
-  d->SetRenderState(D3DRS_LIGHTING, 0);
-  d->SetRenderState(D3DRS_ZENABLE, 1);
-  const D3DXMATRIX mundo = buffer->ObtenerMundo();
-  d->SetTransform(D3DTS_WORLD, &mundo);
-  buffer->ReiniciarMundo();
+  if (!PrepararBuffer(*buffer)) return E_FAIL;
 
   if (FAILED(d->BeginScene())) return E_FAIL;
   // Wireframe shows every edge alike: no materials, one pass.
   if (modo == 2) {
-    DibujarPasada(d, *buffer, Pasada::Todas, modo);
-  } else if (DibujarPasada(d, *buffer, Pasada::Opacas, modo)) {
+    ::DibujarPasada(d, *buffer, Pasada::Todas, modo);
+  } else if (::DibujarPasada(d, *buffer, Pasada::Opacas, modo)) {
     // Faces with a game material go over the opaque ones: a cut-out shows
     // what is behind only once that is drawn, and an additive face adds to
     // it. Without such faces nothing below is called, so a buffer converted
     // without materials draws exactly as the opaque loop alone.
     for (Pasada pasada : {Pasada::AlfaPrueba, Pasada::Aditivas}) {
       EstadosPasada(d, pasada);
-      DibujarPasada(d, *buffer, pasada, modo);
+      ::DibujarPasada(d, *buffer, pasada, modo);
     }
     QuitarEstadosMaterial(d);
   }
+  return FAILED(d->EndScene()) ? E_FAIL : 0;
+}
+
+HRESULT dxDevice8::DibujarPasada(dxBufferTextura* buffer, PasadaMaterial pasadaMaterial,
+                                 std::int32_t modo) {
+  if (buffer == nullptr || dispositivo == nullptr) return E_FAIL;
+  const Pasada pasada = DePasadaMaterial(pasadaMaterial);
+  const std::int32_t n = buffer->NumTriangulos() + buffer->NumCuadrados();
+  bool alguno = false;
+  for (std::int32_t i = 0; i < n && !alguno; ++i)
+    alguno = ::EnPasada(buffer->FlagsPoligono(i), pasada);
+  if (!alguno) {
+    buffer->ReiniciarMundo();
+    return 0;
+  }
+  IDirect3DDevice8* d = dispositivo;
+  if (!PrepararBuffer(*buffer)) return E_FAIL;
+  if (FAILED(d->BeginScene())) return E_FAIL;
+  const bool material = pasada != Pasada::Opacas;
+  if (material) EstadosPasada(d, pasada);
+  ::DibujarPasada(d, *buffer, pasada, modo);
+  if (material) QuitarEstadosMaterial(d);
   return FAILED(d->EndScene()) ? E_FAIL : 0;
 }

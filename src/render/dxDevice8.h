@@ -16,6 +16,11 @@
 class dxBufferColor8;
 class dxBufferTextura;
 
+// One material pass of a buffer's faces: those without a game material,
+// the alpha-tested cut-outs, or the additive ones (DIBUJO_ALFA_PRUEBA,
+// DIBUJO_ADITIVO).
+enum class PasadaMaterial { Opacas, Recortes, Aditivas };
+
 class dxDevice8 {
  public:
   dxDevice8();
@@ -74,8 +79,23 @@ class dxDevice8 {
   // untextured wireframe.
   HRESULT DibujarBuffer(dxBufferTextura* buffer, std::int32_t modo);
 
+  // Draws only the polygons of one material pass of an uploaded buffer, in
+  // packing order, with the buffer's world matrix (then reset to identity)
+  // and the states DibujarBuffer gives that pass, back to Direct3D's
+  // defaults at the end; several buffers drawn pass by pass thus blend over
+  // everything opaque of all of them. A buffer with no polygon of the pass
+  // only has its world matrix reset: nothing is called. Mode 2 is not a
+  // pass (DibujarBuffer draws every polygon then).
+  HRESULT DibujarPasada(dxBufferTextura* buffer, PasadaMaterial pasada, std::int32_t modo);
+
+  // Whether packed polygon flags `flags` belong to `pasada`.
+  static bool EnPasada(DWORD flags, PasadaMaterial pasada);
+
  private:
   HRESULT ActualizarVista();
+  // The stream, the vertex shader, the fixed states and the buffer's world
+  // matrix of a draw; false when the stream or the shader is refused.
+  bool PrepararBuffer(dxBufferTextura& buffer);
 
   IDirect3DDevice8* dispositivo;
   std::int32_t rojo, verde, azul;

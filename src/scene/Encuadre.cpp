@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "level/trMesh.h"
@@ -10,54 +11,50 @@
 
 namespace {
 
-struct Punto {
-  float x, y, z;
-};
+using Punto = PuntoEncuadre;
+using Triangulo = TrianguloEncuadre;
 
-using Triangulo = std::array<std::uint16_t, 3>;
-
-// Every vertex of `mesh` as the frame places it before scaling: y negated
-// as the conversion does, then pitched and yawed as the frame turns it.
-std::vector<Punto> Girados(const trMesh& mesh, float rotX, float rotY) {
+// Every point as the frame places it before scaling: pitched and yawed as
+// the frame turns it.
+std::vector<Punto> Girados(const std::vector<Punto>& puntos, float rotX, float rotY) {
   D3DXMATRIX x, y, giro;
   D3DXMatrixRotationX(&x, rotX);
   D3DXMatrixRotationY(&y, rotY);
   D3DXMatrixMultiply(&giro, &x, &y);
   std::vector<Punto> girados;
-  girados.reserve(mesh.vertices.size());
-  for (const trVertice& v : mesh.vertices) {
-    const Punto p{static_cast<float>(v.x), -static_cast<float>(v.y), static_cast<float>(v.z)};
+  girados.reserve(puntos.size());
+  for (const Punto& p : puntos)
     girados.push_back({p.x * giro(0, 0) + p.y * giro(1, 0) + p.z * giro(2, 0),
                        p.x * giro(0, 1) + p.y * giro(1, 1) + p.z * giro(2, 1),
                        p.x * giro(0, 2) + p.y * giro(1, 2) + p.z * giro(2, 2)});
-  }
   return girados;
 }
 
 // The triangles the conversion draws: a rectangle as (1, 2, 4) and
 // (2, 3, 4), a triangle as it is; faces with an index out of range, which
 // the conversion skips, are left out.
-std::vector<Triangulo> Triangulos(const trMesh& mesh) {
+void AgregarTriangulos(const trMesh& mesh, std::uint32_t primero, std::vector<Triangulo>& t) {
   const std::size_t n = mesh.vertices.size();
-  std::vector<Triangulo> t;
   const auto dentro = [n](const std::uint16_t* v, int k) {
     return std::all_of(v, v + k, [n](std::uint16_t i) { return i < n; });
+  };
+  const auto triangulo = [primero](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+    return Triangulo{primero + a, primero + b, primero + c};
   };
   const std::size_t rectangulos =
       std::min<std::size_t>(std::max<int>(mesh.cantidadRectangulos, 0), mesh.rectangulos.size());
   for (std::size_t i = 0; i < rectangulos; ++i) {
     const std::uint16_t* v = mesh.rectangulos[i].vertices;
     if (!dentro(v, 4)) continue;
-    t.push_back({v[0], v[1], v[3]});
-    t.push_back({v[1], v[2], v[3]});
+    t.push_back(triangulo(v[0], v[1], v[3]));
+    t.push_back(triangulo(v[1], v[2], v[3]));
   }
   const std::size_t triangulos =
       std::min<std::size_t>(std::max<int>(mesh.cantidadTriangulos, 0), mesh.triangulos.size());
   for (std::size_t i = 0; i < triangulos; ++i) {
     const std::uint16_t* v = mesh.triangulos[i].vertices;
-    if (dentro(v, 3)) t.push_back({v[0], v[1], v[2]});
+    if (dentro(v, 3)) t.push_back(triangulo(v[0], v[1], v[2]));
   }
-  return t;
 }
 
 // Where the camera of a selection sees a turned vertex r with scale s and
@@ -125,22 +122,73 @@ float AreaPantalla(float ax, float ay, float bx, float by, float cx, float cy) {
   return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-}  // namespace
+// Whether a triangle drawn at screen points a, b, c (pixels, y up) covers
+// the centre of one of the `ancho` x `alto` pixels: row by row, the span the
+// triangle cuts from the line through the row's centres. Extremes are
+// clamped to just outside the viewport before they become pixel numbers: a
+// point near the camera may project far beyond any int.
+bool CubrePixel(const std::array<float, 2> (&p)[3], int ancho, int alto) {
+  for (const auto& q : p)
+    if (!std::isfinite(q[0]) || !std::isfinite(q[1])) return false;
+  const auto entre = [](float v, int n) { return std::clamp(v, -1.0f, n + 1.0f); };
+  const float yMin = entre(std::min({p[0][1], p[1][1], p[2][1]}), alto);
+  const float yMax = entre(std::max({p[0][1], p[1][1], p[2][1]}), alto);
+  const int filaMin = std::max(0, static_cast<int>(std::ceil(yMin - 0.5f)));
+  const int filaMax = std::min(alto - 1, static_cast<int>(std::floor(yMax - 0.5f)));
+  for (int fila = filaMin; fila <= filaMax; ++fila) {
+    const float y = fila + 0.5f;
+    float xMin = INFINITY, xMax = -INFINITY;
+    for (int k = 0; k < 3; ++k) {
+      const auto& a = p[k];
+      const auto& b = p[(k + 1) % 3];
+      if (a[1] == b[1] || y < std::min(a[1], b[1]) || y > std::max(a[1], b[1])) continue;
+      const float x = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+      xMin = std::min(xMin, x);
+      xMax = std::max(xMax, x);
+    }
+    if (xMin > xMax) continue;
+    xMin = entre(xMin, ancho);
+    xMax = entre(xMax, ancho);
+    const int columnaMin = std::max(0, static_cast<int>(std::ceil(xMin - 0.5f)));
+    const int columnaMax = std::min(ancho - 1, static_cast<int>(std::floor(xMax - 0.5f)));
+    if (columnaMin <= columnaMax) return true;
+  }
+  return false;
+}
 
-bool EncuadrarMesh(const trMesh& mesh, float aspecto, VistaMesh* vista) {
-  const std::vector<Punto> g = Girados(mesh, vista->rotX, vista->rotY);
-  const std::vector<Triangulo> triangulos = Triangulos(mesh);
+// Whether some triangle the frame draws (facing the camera, wholly in front
+// of it) covers a pixel of the viewport once fitted with `e`.
+bool MuestraAlgo(const std::vector<Punto>& g, const std::vector<Triangulo>& triangulos,
+                 const Encuadre& e, int ancho, int alto) {
+  for (const Triangulo& t : triangulos) {
+    std::array<float, 2> p[3];
+    bool delante = true;
+    for (int k = 0; k < 3; ++k) {
+      const Punto& r = g[t[k]];
+      delante = delante && e.Profundidad(r) >= kCercano;
+      p[k] = {(e.X(r) + 1) / 2 * ancho, (e.Y(r) + 1) / 2 * alto};
+    }
+    if (!delante) continue;
+    if (AreaPantalla(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]) >= 0) continue;
+    if (CubrePixel(p, ancho, alto)) return true;
+  }
+  return false;
+}
 
+// The fit of the points turned as `g` (see EncuadrarPuntos), into `*e`;
+// false for no extent or no scale that keeps them inside.
+bool Ajustar(const std::vector<Punto>& g, const std::vector<Triangulo>& triangulos, float aspecto,
+             Encuadre* salida) {
   // The vertices to keep inside: first those of the triangles that face the
   // camera seen from afar (along the view axis, screen x runs against r.x);
   // with none, those of every triangle; with none, all.
   std::vector<bool> dentro(g.size(), false);
   for (const Triangulo& t : triangulos)
     if (AreaPantalla(-g[t[0]].x, g[t[0]].y, -g[t[1]].x, g[t[1]].y, -g[t[2]].x, g[t[2]].y) < -1e-3f)
-      for (std::uint16_t i : t) dentro[i] = true;
+      for (std::uint32_t i : t) dentro[i] = true;
   if (std::find(dentro.begin(), dentro.end(), true) == dentro.end())
     for (const Triangulo& t : triangulos)
-      for (std::uint16_t i : t) dentro[i] = true;
+      for (std::uint32_t i : t) dentro[i] = true;
   if (std::find(dentro.begin(), dentro.end(), true) == dentro.end()) dentro.assign(g.size(), true);
 
   Encuadre e;
@@ -164,16 +212,75 @@ bool EncuadrarMesh(const trMesh& mesh, float aspecto, VistaMesh* vista) {
       if (dentro[t[0]] && dentro[t[1]] && dentro[t[2]]) continue;
       const Punto &a = g[t[0]], &b = g[t[1]], &c = g[t[2]];
       if (AreaPantalla(e.X(a), e.Y(a), e.X(b), e.Y(b), e.X(c), e.Y(c)) < 0) {
-        for (std::uint16_t i : t) dentro[i] = true;
+        for (std::uint32_t i : t) dentro[i] = true;
         crecio = true;
       }
     }
     if (!crecio) break;
   }
-  vista->escala = e.s;
-  vista->panX = e.panX;
-  vista->panY = e.panY;
+  *salida = e;
   return true;
+}
+
+}  // namespace
+
+void AgregarMeshEncuadre(const trMesh& mesh, const D3DXMATRIX* colocacion,
+                         std::vector<PuntoEncuadre>* puntos,
+                         std::vector<TrianguloEncuadre>* triangulos) {
+  const auto primero = static_cast<std::uint32_t>(puntos->size());
+  for (const trVertice& v : mesh.vertices) {
+    const Punto p{static_cast<float>(v.x), -static_cast<float>(v.y), static_cast<float>(v.z)};
+    if (colocacion == nullptr) {
+      puntos->push_back(p);
+      continue;
+    }
+    const D3DXMATRIX& m = *colocacion;
+    puntos->push_back({p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0),
+                       p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1),
+                       p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2)});
+  }
+  AgregarTriangulos(mesh, primero, *triangulos);
+}
+
+bool EncuadrarPuntos(const std::vector<PuntoEncuadre>& puntos,
+                     const std::vector<TrianguloEncuadre>& triangulos, float aspecto,
+                     VistaMesh* vista, int ancho, int alto) {
+  Encuadre e;
+  if (!Ajustar(Girados(puntos, vista->rotX, vista->rotY), triangulos, aspecto, &e)) return false;
+  const auto aplicar = [vista](const Encuadre& f) {
+    vista->escala = f.s;
+    vista->panX = f.panX;
+    vista->panY = f.panY;
+  };
+  aplicar(e);
+  if (triangulos.empty() || ancho <= 0 || alto <= 0 ||
+      MuestraAlgo(Girados(puntos, vista->rotX, vista->rotY), triangulos, e, ancho, alto))
+    return true;
+  // Nothing would show (a tube seen end-on, a plane edge-on): turn a little
+  // more each time, the pitch first, then the yaw, and keep the first turn
+  // whose fit shows a face.
+  constexpr float kOctavo = std::numbers::pi_v<float> / 8;
+  for (float* eje : {&vista->rotX, &vista->rotY})
+    for (int paso = 1; paso <= 4; ++paso)
+      for (float signo : {1.0f, -1.0f}) {
+        const float antes = *eje;
+        *eje = antes + signo * paso * kOctavo;
+        const std::vector<Punto> g = Girados(puntos, vista->rotX, vista->rotY);
+        Encuadre f;
+        if (Ajustar(g, triangulos, aspecto, &f) && MuestraAlgo(g, triangulos, f, ancho, alto)) {
+          aplicar(f);
+          return true;
+        }
+        *eje = antes;
+      }
+  return true;
+}
+
+bool EncuadrarMesh(const trMesh& mesh, float aspecto, VistaMesh* vista, int ancho, int alto) {
+  std::vector<PuntoEncuadre> puntos;
+  std::vector<TrianguloEncuadre> triangulos;
+  AgregarMeshEncuadre(mesh, nullptr, &puntos, &triangulos);
+  return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto);
 }
 
 void ReiniciarVista(VistaMesh* vista) {

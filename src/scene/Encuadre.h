@@ -2,6 +2,11 @@
 // with (scale, pan, turn), never the camera or the frame's order.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8/d3dx8.h"
 #include "scene/Cuadro.h"
 
 struct trMesh;
@@ -10,15 +15,47 @@ struct trMesh;
 // reach from the centre: the rest is the margin around it.
 constexpr float kMargenEncuadre = 0.9f;
 
+// A point of a frame's space before its turn: game units with y negated,
+// as the conversion places a vertex, and placed as the frame's pieces are.
+struct PuntoEncuadre {
+  float x, y, z;
+};
+// Three indices into the points, a face the frame draws (front as the
+// conversion's culling keeps it).
+using TrianguloEncuadre = std::array<std::uint32_t, 3>;
+
+// Appends the vertices of `mesh` (y negated, then placed by `colocacion`
+// under the row-vector convention when given) to `puntos`, and its faces as
+// the conversion draws them (a rectangle as (1, 2, 4) and (2, 3, 4), faces
+// with an index out of range left out) to `triangulos`.
+void AgregarMeshEncuadre(const trMesh& mesh, const D3DXMATRIX* colocacion,
+                         std::vector<PuntoEncuadre>* puntos,
+                         std::vector<TrianguloEncuadre>* triangulos);
+
 // Sets `vista->escala` and `vista->panX/panY`, keeping the turn, so that
-// every vertex of `mesh` that its faces use (all its vertices when no face
-// uses any) is in front of the camera the selection sets up and projects
-// inside kMargenEncuadre of the viewport with the projection's `aspecto`:
-// the largest scale for which a pan exists that does so, with the mesh
-// centred between its extremes. Works as well for meshes the initial frame
-// puts behind the camera. A mesh of zero extent (no vertices, or all in one
-// point) leaves `vista` as it was and returns false.
-bool EncuadrarMesh(const trMesh& mesh, float aspecto, VistaMesh* vista);
+// every point that `triangulos` use (all of them when there are no
+// triangles) is in front of a camera kDistanciaOjo along +Z from the origin
+// of the points' space and projects inside kMargenEncuadre of the viewport
+// with the projection's `aspecto`: the largest scale for which a pan exists
+// that does so, with the points centred between their extremes. Works as
+// well for points the initial frame puts behind the camera. Points of zero
+// extent (none, or all in one point) leave `vista` as it was and return
+// false.
+//
+// When there are triangles but none facing the camera would cover the centre
+// of one of the `ancho` x `alto` pixels of the fitted view (a tube seen
+// end-on), the pitch gets the first of +-pi/8, +-pi/4, +-3pi/8, +-pi/2
+// (then the same on the yaw) whose fit shows one, and that fit is kept;
+// with none, the first fit stays. A size of 0 skips the check.
+bool EncuadrarPuntos(const std::vector<PuntoEncuadre>& puntos,
+                     const std::vector<TrianguloEncuadre>& triangulos, float aspecto,
+                     VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
+
+// EncuadrarPuntos over the vertices and faces of `mesh`: fits it in the view
+// the selection sets up (its centre cancels out: the frame moves the mesh
+// there and the camera looks at it).
+bool EncuadrarMesh(const trMesh& mesh, float aspecto, VistaMesh* vista, int ancho = kAnchoPanel,
+                   int alto = kAltoPanel);
 
 // The initial view: scale 6, no turn, no pan. The selected buffer stays.
 void ReiniciarVista(VistaMesh* vista);

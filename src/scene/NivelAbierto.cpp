@@ -111,8 +111,8 @@ bool NivelAbierto::ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo) {
   return true;
 }
 
-bool NivelAbierto::Encuadrar(float aspecto) {
-  return mesh != nullptr && EncuadrarMesh(*mesh, aspecto, &vista);
+bool NivelAbierto::Encuadrar(float aspecto, int ancho, int alto) {
+  return mesh != nullptr && EncuadrarMesh(*mesh, aspecto, &vista, ancho, alto);
 }
 
 void NivelAbierto::Dibujar(dxDevice8& dispositivo, std::int32_t modo) const {

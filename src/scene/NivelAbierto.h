@@ -93,8 +93,9 @@ class NivelAbierto {
   bool ElegirMesh(std::int32_t elegida, dxDevice8* dispositivo);
 
   // Fits the selected mesh in the view (EncuadrarMesh with the projection's
-  // `aspecto`); false with nothing selected or a mesh of no extent.
-  bool Encuadrar(float aspecto);
+  // `aspecto` and the viewport's `ancho` x `alto` pixels); false with nothing
+  // selected or a mesh of no extent.
+  bool Encuadrar(float aspecto, int ancho = kAnchoPanel, int alto = kAltoPanel);
 
   // One frame of the selected mesh with `vista` (see DibujarCuadro).
   void Dibujar(dxDevice8& dispositivo, std::int32_t modo = 0) const;

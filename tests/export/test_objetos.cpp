@@ -52,6 +52,22 @@ TEST(NodosDeMovible, ArbolConPilaYSinAnimacion) {
   }
 }
 
+// LARA's pieces take LARA_SKIN's meshes where the skin has them resolved,
+// her own elsewhere; the tree stays hers.
+TEST(NodosDeMovible, LaraConLasMeshesDeLaraSkin) {
+  trNivel nivel;
+  trObjetoMovible lara = Movible(0xFFFF);
+  lara.piel = 3;
+  lara.meshesPiel = {20, -1, 22};
+  std::vector<NodoExportado> n;
+  std::string motivo;
+  ASSERT_TRUE(NodosDeMovible(nivel, lara, &n, &motivo)) << motivo;
+  const int meshes[] = {20, 11, 22, -1, 14};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(n[k].mesh, meshes[k]) << k;
+  EXPECT_EQ(n[2].padre, 1);
+  EXPECT_EQ(lara.meshes, (std::vector<std::int32_t>{10, 11, 12, -1, 14}));
+}
+
 TEST(NodosDeMovible, PoseDeReposoDelPrimerCuadro) {
   // The first animation's first key: offset (-5, -600, 20), piece 0 a
   // quarter turn about y (one word), the rest none; a second key that the

@@ -116,6 +116,39 @@ TEST(Objetos, MoviblesDecodificadosYResueltos) {
   EXPECT_TRUE(lara.nodos.empty());
 }
 
+// LARA wears the first LARA_SKIN's meshes, as many as her own pieces; her
+// own stay, and no other moveable gets any.
+TEST(Objetos, LaraLlevaLasMeshesDeLaraSkin) {
+  std::vector<std::uint32_t> inicios;
+  escritor::Nivel d = NivelObjetos(&inicios);
+  const auto r = Leer(d);
+  const trObjetosNivel& o = r->objetos;
+  ASSERT_EQ(o.movibles.size(), 4u);
+  EXPECT_EQ(o.movibles[3].piel, 0);
+  EXPECT_EQ(o.movibles[3].meshesPiel, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(o.movibles[3].meshes, (std::vector<std::int32_t>{-1, -1, -1}));
+  EXPECT_EQ(o.movibles[3].MeshDibujada(2), 2);
+  EXPECT_EQ(o.movibles[3].MeshDibujada(3), -1);
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(o.movibles[i].piel, -1) << i;
+    EXPECT_TRUE(o.movibles[i].meshesPiel.empty()) << i;
+  }
+
+  // Two LARAs of one piece and a second LARA_SKIN: the first skin, cut to one.
+  d.movibles = escritor::SeccionMovibles({
+      {.id = 0, .meshes = 1, .primerPuntero = 1},
+      {.id = 8, .meshes = 3, .primerPuntero = 0},
+      {.id = 8, .meshes = 1, .primerPuntero = 2},
+      {.id = 0, .meshes = 1, .primerPuntero = 1},
+  });
+  const auto dos = Leer(d);
+  for (int i : {0, 3}) {
+    EXPECT_EQ(dos->objetos.movibles[i].piel, 1) << i;
+    EXPECT_EQ(dos->objetos.movibles[i].meshesPiel, (std::vector<std::int32_t>{0})) << i;
+    EXPECT_EQ(dos->objetos.movibles[i].MeshDibujada(0), 0) << i;
+  }
+}
+
 TEST(Objetos, EstaticosDecodificadosYResueltos) {
   std::vector<std::uint32_t> inicios;
   const auto r = Leer(NivelObjetos(&inicios));
@@ -127,7 +160,7 @@ TEST(Objetos, EstaticosDecodificadosYResueltos) {
   EXPECT_EQ(o.estaticos[0].cajaVisibilidad[0], -512);
   EXPECT_EQ(o.estaticos[0].cajaColision[5], 256);
   EXPECT_EQ(o.estaticos[0].banderas, 3);
-  EXPECT_EQ(o.estaticos[1].nombre, "ID_70");
+  EXPECT_EQ(o.estaticos[1].nombre, "EXTRA10");
   EXPECT_EQ(o.estaticos[1].mesh, -1);
 }
 
@@ -289,20 +322,28 @@ TEST(Objetos, TextoDeUsos) {
   for (const Caso& c : casos) EXPECT_EQ(TextoUsos(c.usos), c.texto);
 }
 
+// The slot names of the table, for IDs of each kind and origin and at its
+// ends; past the table, ID_<n>.
 TEST(Objetos, Nombres) {
-  const std::pair<std::uint32_t, const char*> movibles[] = {
-      {0, "LARA"},       {8, "LARA_SKIN"},     {9, "LARA_SKIN_JOINTS"},
-      {35, "SKELETON"},  {36, "SKELETON_MIP"}, {174, "ELEMENT_PUZZLE"},
-      {398, "AI_GUARD"}, {402, "AI_FOLLOW"},   {406, "LARA_START_POS"},
-      {1, "ID_1"},       {173, "ID_173"},      {175, "ID_175"},
-      {397, "ID_397"},   {407, "ID_407"},      {123456, "ID_123456"}};
+  const std::pair<std::uint32_t, const char*> movibles[] = {{0, "LARA"},
+                                                            {1, "PISTOLS_ANIM"},
+                                                            {8, "LARA_SKIN"},
+                                                            {9, "LARA_SKIN_JOINTS"},
+                                                            {35, "SKELETON"},
+                                                            {174, "ELEMENT_PUZZLE"},
+                                                            {176, "PUZZLE_ITEM2"},
+                                                            {398, "AI_GUARD"},
+                                                            {406, "LARA_START_POS"},
+                                                            {460, "SKY_GRAPHICS"},
+                                                            {463, "DEFAULT_SPRITES"},
+                                                            {465, "MOTOR_BOAT"},
+                                                            {519, "NEW_SLOT18"},
+                                                            {520, "ID_520"},
+                                                            {123456, "ID_123456"}};
   for (const auto& [id, nombre] : movibles) EXPECT_EQ(NombreMovible(id), nombre) << id;
   const std::pair<std::uint32_t, const char*> estaticos[] = {
-      {0, "PLANT0"},      {9, "PLANT9"},
-      {10, "FURNITURE0"}, {19, "FURNITURE9"},
-      {20, "ROCK0"},      {35, "ARCHITECTURE5"},
-      {41, "DEBRIS1"},    {59, "SHATTER9"},
-      {60, "ID_60"},      {4294967295u, "ID_4294967295"}};
+      {0, "PLANT0"},   {19, "FURNITURE9"}, {35, "ARCHITECTURE5"}, {59, "SHATTER9"},
+      {60, "EXTRA00"}, {159, "EXTRA99"},   {160, "ID_160"},       {4294967295u, "ID_4294967295"}};
   for (const auto& [id, nombre] : estaticos) EXPECT_EQ(NombreEstatico(id), nombre) << id;
 }
 

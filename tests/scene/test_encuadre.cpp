@@ -55,7 +55,9 @@ TEST(Encuadre, AMeshBehindTheCameraIsBroughtInFrontAndInside) {
     VistaMesh v;
     v.rotY = giro;
     v.rotX = giro / 2;
-    ASSERT_TRUE(EncuadrarMesh(caja, 1.0f, &v));
+    // Without the pixel check (a size of 0): at the larger turn both faces
+    // face away, and the check would turn the box further.
+    ASSERT_TRUE(EncuadrarMesh(caja, 1.0f, &v, 0, 0));
     EXPECT_EQ(v.rotY, giro);
     float mayorX = 0, mayorY = 0;
     for (const trVertice& p : caja.vertices) {
@@ -149,11 +151,11 @@ TEST_P(EncuadreReal, EveryMeshWithAFaceTowardTheCameraIsWholeAndLarge) {
   ASSERT_TRUE(visor->Abrir(ruta.c_str(), false, &rechazo)) << TextoRechazo(rechazo);
   NivelAbierto& nivel = visor->nivel;
   const float aspecto = AspectoVentana(kAnchoFormulario, kAltoFormulario);
-  int deCara = 0, lejanos = 0;
+  int deCara = 0, lejanos = 0, conCaras = 0, enUnPunto = 0;
   for (std::int32_t i = 0; i < nivel.CantidadMeshes(); ++i) {
     ASSERT_TRUE(nivel.ElegirMesh(i, &visor->Dispositivo()));
     ReiniciarVista(&nivel.vista);
-    nivel.Encuadrar(aspecto);
+    const bool encuadrado = nivel.Encuadrar(aspecto);
     nivel.Dibujar(visor->Dispositivo());
     const std::vector<std::uint8_t> px = visor->Ventana().LeerPixeles();
     int x0 = kAnchoPanel, y0 = kAltoPanel, x1 = -1, y1 = -1;
@@ -164,6 +166,16 @@ TEST_P(EncuadreReal, EveryMeshWithAFaceTowardTheCameraIsWholeAndLarge) {
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
       }
     const trMesh& m = *nivel.mesh;
+    // Fit never shows nothing: a mesh with faces has a pixel drawn, turned
+    // further when none faced the camera. Faces of no extent (test1.tr4 has
+    // single triangles with their three corners in one point) cannot.
+    if (m.cantidadRectangulos > 0 || m.cantidadTriangulos > 0) {
+      ++conCaras;
+      if (encuadrado)
+        EXPECT_GE(x1, 0) << "mesh " << i << " has faces and draws nothing";
+      else
+        ++enUnPunto;
+    }
     if (MayorCaraVisible(m, nivel.vista, aspecto) < 1.0f) continue;  // edge-on or turned away
     ++deCara;
     ASSERT_GE(x1, 0) << "mesh " << i << " draws nothing";
@@ -179,8 +191,10 @@ TEST_P(EncuadreReal, EveryMeshWithAFaceTowardTheCameraIsWholeAndLarge) {
     EXPECT_TRUE(x1 - x0 + 1 >= kAnchoPanel / 2 || y1 - y0 + 1 >= kAltoPanel / 2)
         << "mesh " << i << " is small: " << x1 - x0 + 1 << " x " << y1 - y0 + 1;
   }
-  std::printf("%s: %d meshes, %d with a face toward the camera, %d of them held by the far plane\n",
-              GetParam(), nivel.CantidadMeshes(), deCara, lejanos);
+  std::printf(
+      "%s: %d meshes, %d with faces (%d all in one point), %d with a face toward the camera, %d of "
+      "them held by the far plane\n",
+      GetParam(), nivel.CantidadMeshes(), conCaras, enUnPunto, deCara, lejanos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Niveles, EncuadreReal, ::testing::Values("test1.tr4", "title-ng.tr4"));

@@ -158,3 +158,50 @@ TEST(CliRender, MaterialsDrawAdditiveFacesOnlyWhenAsked) {
   EXPECT_EQ(PixelesDePaginas(brillo), 0);
   EXPECT_GT(PixelesDePaginas(base), 100);
 }
+
+TEST(CliRender, DrawsWholeObjectsByID) {
+  escritor::Nivel n = escritor::NivelPequeno();
+  // LARA of the small level without her pattern keyframe: the tree alone.
+  n.movibles = escritor::SeccionMovibles({{.id = 0, .meshes = 2, .animacion = 0xFFFF}});
+  const std::string nivel = testing::TempDir() + "/render_objetos.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(nivel, escritor::EscribirNivel(n)));
+  auto dibujar = [&](const std::string& opciones) {
+    const std::string salida = testing::TempDir() + "/render_objeto.png";
+    const ResultadoCli r =
+        EjecutarCli("render '" + nivel + "' " + opciones + " --size 64x80 --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 0) << opciones << ": " << r.errores;
+    return LeerPNG(salida);
+  };
+  for (const char* objeto : {"--moveable 0", "--static 10"}) {
+    const Imagen a = dibujar(std::string(objeto) + " --scale 0.5");
+    EXPECT_GT(PixelesDePaginas(a), 50) << objeto;
+    const Imagen fit = dibujar(std::string(objeto) + " --fit");
+    EXPECT_GT(PixelesDePaginas(fit), PixelesDePaginas(a)) << objeto << ": fitted is larger";
+    EXPECT_TRUE(EsMagenta(fit.Pixel(0, 0))) << objeto;
+  }
+}
+
+TEST(CliRender, RefusesObjectsItCannotPlace) {
+  // The small level's LARA with an animation whose first key lies past the
+  // frame words.
+  escritor::Nivel n = escritor::NivelPequeno();
+  n.animaciones = escritor::SeccionAnimaciones({{.cuadro = 1000, .tamano = 11}});
+  n.cuadros = escritor::SeccionPalabras({0, 0, 0});
+  const std::string nivel = testing::TempDir() + "/render_objeto_errores.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(nivel, escritor::EscribirNivel(n)));
+  const std::string salida = testing::TempDir() + "/render_objeto_no.png";
+  const std::pair<std::string, const char*> casos[] = {
+      {"--moveable 99", "no hay movible con ID 99"},
+      {"--static 99", "no hay estático con ID 99"},
+      {"--moveable 0", "LARA (0)"},
+      {"--moveable 0 --static 10", "se excluyen"},
+      {"--mesh 0 --moveable 0", "se excluyen"},
+      {"--moveable x", "ID de objeto no válido"},
+  };
+  for (const auto& [opciones, mensaje] : casos) {
+    const ResultadoCli r =
+        EjecutarCli("render '" + nivel + "' " + opciones + " --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 2) << opciones;
+    EXPECT_THAT(r.errores, HasSubstr(mensaje)) << opciones;
+  }
+}

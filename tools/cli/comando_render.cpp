@@ -1,5 +1,6 @@
 // varidazir-cli render: one frame of one mesh, drawn as the viewer draws it,
-// into a PNG file.
+// or of one whole object (a moveable at rest, a static), drawn by the scene's
+// object frame, into a PNG file.
 
 #include <charconv>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "comandos.h"
 #include "scene/Cuadro.h"
+#include "scene/DibujoObjeto.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -18,6 +20,7 @@ namespace {
 struct Opciones {
   std::string nivel, salida;
   std::optional<int> mesh;
+  std::optional<std::uint32_t> movible, estatico;  // object IDs
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
   bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
@@ -51,6 +54,10 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       int m;
       if (!Numero(a[++i], &m)) return "índice de mesh no válido: " + a[i];
       o->mesh = m;
+    } else if ((x == "--moveable" || x == "--static") && siguiente(1)) {
+      std::uint32_t id;
+      if (!Numero(a[++i], &id)) return "ID de objeto no válido: " + a[i];
+      (x == "--moveable" ? o->movible : o->estatico) = id;
     } else if (x == "--out" && siguiente(1)) {
       o->salida = a[++i];
     } else if (x == "--size" && siguiente(1)) {
@@ -81,8 +88,31 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       return "argumento no reconocido: " + x;
     }
   }
-  if (o->nivel.empty() || !o->mesh || o->salida.empty()) return "faltan NIVEL, --mesh o --out";
+  const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value();
+  if (elegidos > 1) return "--mesh, --moveable y --static se excluyen";
+  if (o->nivel.empty() || elegidos == 0 || o->salida.empty())
+    return "faltan NIVEL, --mesh (o --moveable, --static) o --out";
   return {};
+}
+
+// Poses the first moveable or static of the ID asked for.
+bool Posar(const NivelAbierto& nivel, const Opciones& o, ObjetoPosado* objeto,
+           std::string* motivo) {
+  if (o.movible) {
+    const auto& m = nivel.objetos.movibles;
+    for (std::size_t i = 0; i < m.size(); ++i)
+      if (m[i].id == *o.movible)
+        return PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), objeto,
+                                  motivo);
+    *motivo = "no hay movible con ID " + std::to_string(*o.movible);
+    return false;
+  }
+  const auto& e = nivel.objetos.estaticos;
+  for (std::size_t i = 0; i < e.size(); ++i)
+    if (e[i].id == *o.estatico)
+      return PosarObjetoEstatico(nivel.objetos, static_cast<std::int32_t>(i), objeto, motivo);
+  *motivo = "no hay estático con ID " + std::to_string(*o.estatico);
+  return false;
 }
 
 int Fallo(const std::string& texto) {
@@ -104,14 +134,25 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
   if (!visor->Abrir(o.nivel.c_str(), o.bits16, &rechazo, o.materiales))
     return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   NivelAbierto& nivel = visor->nivel;
-  nivel.vista = o.vista;
-  if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
-    return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
-                 std::to_string(nivel.CantidadMeshes()) + ")");
-  // Fitted as the viewer's F key fits it: from the turn given, scale and
-  // pan replaced.
-  if (o.encuadrar) nivel.Encuadrar(AspectoVentana(kAnchoFormulario, kAltoFormulario));
-  nivel.Dibujar(visor->Dispositivo(), o.alambre ? 2 : 0);
+  const float aspecto = AspectoVentana(kAnchoFormulario, kAltoFormulario);
+  if (!o.mesh) {
+    // The first object of that ID in level order, posed whole.
+    ObjetoPosado objeto;
+    if (!Posar(nivel, o, &objeto, &motivo)) return Fallo(o.nivel + ": " + motivo);
+    VistaMesh vista = o.vista;
+    SeleccionarObjeto(visor->Dispositivo());
+    if (o.encuadrar) EncuadrarObjeto(objeto, *nivel.lista, aspecto, &vista, o.ancho, o.alto);
+    DibujarObjeto(visor->Dispositivo(), vista, objeto, *nivel.lista, o.alambre ? 2 : 0);
+  } else {
+    nivel.vista = o.vista;
+    if (!nivel.ElegirMesh(*o.mesh, &visor->Dispositivo()))
+      return Fallo(o.nivel + ": no hay mesh " + std::to_string(*o.mesh) + " (el nivel tiene " +
+                   std::to_string(nivel.CantidadMeshes()) + ")");
+    // Fitted as the viewer's F key fits it: from the turn given, scale and
+    // pan replaced.
+    if (o.encuadrar) nivel.Encuadrar(aspecto, o.ancho, o.alto);
+    nivel.Dibujar(visor->Dispositivo(), o.alambre ? 2 : 0);
+  }
   if (!visor->Ventana().GuardarPNG(o.salida, &motivo)) return Fallo(o.salida + ": " + motivo);
   return kSalidaBien;
 }

@@ -115,7 +115,7 @@ int ComandoSheet(const std::vector<std::string>& argumentos) {
     // Each mesh fitted as the F key fits it, from the initial view.
     ReiniciarVista(&nivel.vista);
     nivel.ElegirMesh(m, &visor->Dispositivo());
-    nivel.Encuadrar(AspectoVentana(kAnchoFormulario, kAltoFormulario));
+    nivel.Encuadrar(AspectoVentana(kAnchoFormulario, kAltoFormulario), o.tile, o.tile);
     nivel.Dibujar(visor->Dispositivo());
     const std::vector<std::uint8_t> cuadro = visor->Ventana().LeerPixeles();
     if (cuadro.size() != static_cast<std::size_t>(o.tile) * o.tile * 4)

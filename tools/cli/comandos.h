@@ -32,8 +32,9 @@ struct Comando {
 // meshes of a level and the moveables and statics that use them.
 int ComandoInfo(const std::vector<std::string>& argumentos);
 
-// render NIVEL.tr4 --mesh N --out FILE.png [...]: one frame of mesh N drawn
-// as the viewer draws it, written as PNG.
+// render NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out FILE.png
+// [...]: one frame of mesh N drawn as the viewer draws it, or of the first
+// object of that ID drawn whole by the object frame, written as PNG.
 int ComandoRender(const std::vector<std::string>& argumentos);
 
 // export NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out

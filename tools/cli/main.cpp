@@ -17,15 +17,20 @@ const Comando kComandos[] = {
      "  --json          un solo objeto JSON en vez de texto\n",
      ComandoInfo},
     {"render",
-     "NIVEL.tr4 --mesh N --out IMAGEN.png [--size AxB] [--yaw R] [--pitch R] [--scale S] "
-     "[--pan X Y] [--fit] [--16bit] [--wireframe] [--materials] [--background RRGGBB]",
-     "Dibuja un cuadro del mesh N como lo dibuja el visor y lo guarda en PNG.\n"
+     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out IMAGEN.png [--size AxB] [--yaw R] "
+     "[--pitch R] [--scale S] [--pan X Y] [--fit] [--16bit] [--wireframe] [--materials] "
+     "[--background RRGGBB]",
+     "Dibuja un cuadro del mesh N como lo dibuja el visor, o un objeto entero (el primer\n"
+     "movible o estático con ese ID, en su pose de reposo), y lo guarda en PNG.\n"
+     "  --mesh N        el mesh N de la lista\n"
+     "  --moveable ID   el movible ID, sus piezas colocadas por su árbol\n"
+     "  --static ID     el estático ID\n"
      "  --size AxB      tamaño de la imagen (321x385)\n"
      "  --yaw R         giro en radianes alrededor del eje vertical (0)\n"
      "  --pitch R       inclinación en radianes (0)\n"
      "  --scale S       escala (6)\n"
      "  --pan X Y       desplazamiento en unidades del nivel (0 0)\n"
-     "  --fit           encuadra el mesh como la tecla F del visor\n"
+     "  --fit           encuadra el mesh o el objeto como la tecla F del visor\n"
      "  --16bit         usa las páginas de 16 bits\n"
      "  --wireframe     solo las aristas, sin textura\n"
      "  --materials     materiales del juego: recortes, brillo aditivo, doble cara\n"

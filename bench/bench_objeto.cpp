@@ -1,0 +1,192 @@
+// Drawing a whole object with the OpenGL implementation, against a floor
+// measured in the same run:
+//
+// - cuadro_objeto/<level>: one object frame (DibujarObjeto: clear, each
+//   material pass over the pieces, present) of the level's moveable with the
+//   most pieces, at rest and fitted, into the 321 x 385 offscreen window.
+//   Floor dibujo_unico_objeto/<level>: clear, the same triangles placed by
+//   their pieces beforehand and held in one vertex buffer, drawn as one
+//   triangle list with one texture and the draw loop's states, present.
+//   Both wait for the GPU to finish, so the rasterising is measured too.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/dxBufferTextura.h"
+#include "level/Lista_Mesh.h"
+#include "niveles.h"
+#include "platform/gl/D3D8GL.h"
+#include "ratios.h"
+#include "scene/DibujoObjeto.h"
+#include "scene/VisorSinPantalla.h"
+
+namespace {
+
+// A level opened as the viewer opens it, with its moveable of the most
+// pieces (among those that can be posed) posed and fitted.
+struct EscenaObjeto {
+  std::unique_ptr<VisorSinPantalla> visor;
+  ObjetoPosado objeto;
+  VistaMesh vista;
+
+  bool Abrir(const std::string& ruta, std::string* motivo) {
+    visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+    if (!visor) return false;
+    trRechazo rechazo;
+    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
+      *motivo = TextoRechazo(rechazo);
+      return false;
+    }
+    NivelAbierto& nivel = visor->nivel;
+    for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i) {
+      ObjetoPosado posado;
+      if (nivel.objetos.movibles[i].cantidadMeshes > objeto.piezas.size() &&
+          PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), &posado,
+                             nullptr))
+        objeto = std::move(posado);
+    }
+    if (objeto.piezas.empty()) {
+      *motivo = "ningún movible que posar";
+      return false;
+    }
+    SeleccionarObjeto(visor->Dispositivo());
+    EncuadrarObjeto(objeto, *nivel.lista, AspectoVentana(kAnchoFormulario, kAltoFormulario),
+                    &vista);
+    return true;
+  }
+  dxDevice8& Dispositivo() { return visor->Dispositivo(); }
+  const Lista_Mesh& Lista() { return *visor->nivel.lista; }
+};
+
+void CuadroObjeto(benchmark::State& estado, const std::string& ruta) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  for (auto _ : estado) {
+    DibujarObjeto(escena.Dispositivo(), escena.vista, escena.objeto, escena.Lista());
+    escena.visor->Ventana().Esperar();
+  }
+  estado.counters["piezas"] = static_cast<double>(escena.objeto.piezas.size());
+  EstadisticasD3D8GL e;
+  if (LeerEstadisticasD3D8GL(escena.Dispositivo().Dispositivo(), &e) && e.presentaciones > 0)
+    estado.counters["dibujos_gl"] = static_cast<double>(e.dibujosGL) / e.presentaciones;
+}
+
+// Every piece's triangles as one list, each vertex placed by its piece as
+// the frame places it: a packed quad (a strip of 4) becomes its two
+// triangles.
+std::vector<dxVerticeTex> TodasLasCaras(const ObjetoPosado& objeto, const Lista_Mesh& lista,
+                                        IDirect3DTexture8** textura) {
+  std::vector<dxVerticeTex> todas;
+  *textura = nullptr;
+  for (const PiezaPosada& p : objeto.piezas) {
+    const dxBufferTextura* b = p.mesh >= 0 ? lista.ObtenerBuffer(p.mesh) : nullptr;
+    if (b == nullptr || b->DatosVertices() == nullptr) continue;
+    const D3DXMATRIX m = ColocacionDibujo(p);
+    const auto* v = static_cast<const dxVerticeTex*>(b->DatosVertices());
+    const auto poner = [&](const dxVerticeTex& o) {
+      dxVerticeTex t = o;
+      t.x = o.x * m(0, 0) + o.y * m(1, 0) + o.z * m(2, 0) + m(3, 0);
+      t.y = o.x * m(0, 1) + o.y * m(1, 1) + o.z * m(2, 1) + m(3, 1);
+      t.z = o.x * m(0, 2) + o.y * m(1, 2) + o.z * m(2, 2) + m(3, 2);
+      todas.push_back(t);
+    };
+    std::int32_t a = 0;
+    for (std::int32_t i = 0; i < b->NumTriangulos() + b->NumCuadrados(); ++i) {
+      if (*textura == nullptr) *textura = b->TexturaPoligono(i);
+      if (b->FlagsPoligono(i) & DIBUJO_CUADRADO) {
+        for (int k : {0, 1, 2, 2, 1, 3}) poner(v[a + k]);
+        a += 4;
+      } else {
+        for (int k : {0, 1, 2}) poner(v[a + k]);
+        a += 3;
+      }
+    }
+  }
+  return todas;
+}
+
+void DibujoUnicoObjeto(benchmark::State& estado, const std::string& ruta) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  IDirect3DDevice8* d = escena.Dispositivo().Dispositivo();
+  IDirect3DTexture8* textura = nullptr;
+  const std::vector<dxVerticeTex> lista = TodasLasCaras(escena.objeto, escena.Lista(), &textura);
+  const UINT bytes = static_cast<UINT>(lista.size() * sizeof(dxVerticeTex));
+  IDirect3DVertexBuffer8* vb = nullptr;
+  BYTE* memoria = nullptr;
+  if (lista.empty() ||
+      FAILED(d->CreateVertexBuffer(bytes, 0, FVF_VERTICE_TEX, D3DPOOL_DEFAULT, &vb)) ||
+      FAILED(vb->Lock(0, bytes, &memoria, 0))) {
+    estado.SkipWithError("no vertex buffer");
+    return;
+  }
+  std::memcpy(memoria, lista.data(), bytes);
+  vb->Unlock();
+  // The frame's view (scale, pitch, yaw, pan) on top of the placed vertices,
+  // so both draw the same pixels.
+  const VistaMesh& v = escena.vista;
+  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
+  D3DXMatrixScaling(&escala, v.escala, v.escala, v.escala);
+  D3DXMatrixRotationX(&cabeceo, v.rotX);
+  D3DXMatrixRotationY(&giro, v.rotY);
+  D3DXMatrixTranslation(&pan, v.panX, v.panY, 0);
+  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
+  D3DXMatrixMultiply(&mundo, &mundo, &giro);
+  D3DXMatrixMultiply(&mundo, &mundo, &pan);
+  // The states the draw loop sets before every polygon, set once (see
+  // dibujo_unico in bench_dibujo.cpp).
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  for (auto _ : estado) {
+    escena.Dispositivo().Limpiar(true);
+    d->SetStreamSource(0, vb, sizeof(dxVerticeTex));
+    d->SetVertexShader(FVF_VERTICE_TEX);
+    d->SetTransform(D3DTS_WORLD, &mundo);
+    d->SetTexture(0, textura);
+    d->BeginScene();
+    d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lista.size() / 3));
+    d->EndScene();
+    escena.Dispositivo().Presentar();
+    escena.visor->Ventana().Esperar();
+  }
+  estado.counters["triangulos"] = static_cast<double>(lista.size() / 3);
+  vb->Release();
+}
+
+bool Registrar() {
+  for (const NivelBanco& n : NivelesBanco()) {
+    benchmark::RegisterBenchmark(("cuadro_objeto/" + n.nombre).c_str(), CuadroObjeto, n.ruta)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("dibujo_unico_objeto/" + n.nombre).c_str(), DibujoUnicoObjeto,
+                                 n.ruta)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  const std::string mayor = NivelDeRatios();
+  if (!mayor.empty())
+    RegistrarRatio("object_frame_vs_single_draw", "cuadro_objeto/" + mayor,
+                   "dibujo_unico_objeto/" + mayor);
+  return true;
+}
+
+const bool registrado = Registrar();
+
+}  // namespace

@@ -1,0 +1,364 @@
+// Whole objects drawn for real through EGL, on small levels written with the
+// .tr4 writer: every piece where the tree and the first keyframe put it,
+// LARA in LARA_SKIN's meshes, additive faces over every piece's opaque ones,
+// a static as its mesh's picture, and a fit that never shows nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "level/EscritorTr4.h"
+#include "level/Lista_Mesh.h"
+#include "platform/gl/ImagenPNG.h"
+#include "scene/DibujoObjeto.h"
+#include "scene/Encuadre.h"
+#include "scene/VisorSinPantalla.h"
+
+namespace {
+
+constexpr int kLado = 128;
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+// Pages: 0 red, 1 green, 2 blue, 3 grey, 4 brown; object texture k is the
+// whole of page k.
+constexpr std::uint32_t kColores[] = {0xFF0000, 0x00FF00, 0x2828C8, 0x808080, 0x402010};
+enum : std::uint16_t { kRojo, kVerde, kAzul, kGris, kMarron };
+
+escritor::Nivel NivelConPaginas() {
+  escritor::Nivel n;
+  for (std::uint32_t c : kColores)
+    escritor::AgregarPaginaSolida(n, static_cast<std::uint8_t>(c >> 16),
+                                  static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
+  for (std::uint16_t p = 0; p < 5; ++p)
+    n.objetosTextura.push_back(escritor::TexturaObjeto::Rectangulo(p, 0, 0, 255, 255));
+  return n;
+}
+
+// A square of half-side `lado` at depth `z` around the mesh's origin, one
+// face of object texture `textura` facing the camera (listed as seen: file +x
+// is the screen's left, file +y its bottom). `efectos` bit 0 makes it
+// additive.
+escritor::Mesh Cuadrado(std::int16_t lado, std::int16_t z, std::uint16_t textura,
+                        std::uint16_t efectos = 0) {
+  escritor::Mesh m;
+  const auto s = lado, n = static_cast<std::int16_t>(-lado);
+  m.vertices = {{s, n, z}, {n, n, z}, {n, s, z}, {s, s, z}};
+  m.rectangulos = {{{0, 1, 2, 3}, textura, efectos}};
+  return m;
+}
+
+// Keyframe words: a zero box, the root offset, then one angle set per piece.
+std::vector<std::uint16_t> Clave(std::int16_t x, std::int16_t y, std::int16_t z,
+                                 const std::vector<std::uint16_t>& angulos) {
+  std::vector<std::uint16_t> w(6, 0);
+  for (std::int16_t v : {x, y, z}) w.push_back(static_cast<std::uint16_t>(v));
+  w.insert(w.end(), angulos.begin(), angulos.end());
+  return w;
+}
+
+// One axis, in TR4's 4096 units per turn: 1 x, 2 y, 3 z.
+std::uint16_t Giro(int eje, int unidades) {
+  return static_cast<std::uint16_t>(eje << 14 | unidades);
+}
+
+// Where the object frame puts a game-space point at depth 0 with scale 1
+// and no turn or pan: the eye 1000 units away, pi/4 vertically, aspect 1;
+// game +x to the screen's left, game +y (down) to its bottom.
+std::pair<int, int> Pantalla(double x, double y) {
+  const double pixelesPorUnidad = kLado / 2.0 / (1000 * std::tan(std::numbers::pi / 8));
+  return {static_cast<int>(kLado / 2.0 - x * pixelesPorUnidad),
+          static_cast<int>(kLado / 2.0 + y * pixelesPorUnidad)};
+}
+
+struct Imagen {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t En(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * kLado + x) * 4;
+    return (std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
+  }
+  std::uint32_t En(std::pair<int, int> p) const { return En(p.first, p.second); }
+  int Pintados() const {
+    int n = 0;
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) n += En(x, y) != kMagenta;
+    return n;
+  }
+  bool operator==(const Imagen&) const = default;
+};
+
+std::string Hex(std::uint32_t rgb) {
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%06X", rgb);
+  return texto;
+}
+
+class Objetos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string motivo;
+    visor = VisorSinPantalla::Crear(kLado, kLado, &motivo);
+    if (!visor) GTEST_SKIP() << motivo;
+  }
+
+  void TearDown() override {
+    if (HasFailure() && !ultima.rgba.empty()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string ruta =
+          ::testing::TempDir() + info->test_suite_name() + "." + info->name() + ".png";
+      if (EscribirPNG(ruta, kLado, kLado, ultima.rgba.data()))
+        std::printf("image drawn: %s\n", ruta.c_str());
+    }
+  }
+
+  void Abrir(const escritor::Nivel& n, bool materiales = false) {
+    const std::vector<std::uint8_t> bytes = escritor::EscribirNivel(n);
+    trRechazo rechazo;
+    ASSERT_TRUE(visor->nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo))
+        << TextoRechazo(rechazo);
+    visor->nivel.ConstruirPaginasYMeshes(&visor->Dispositivo(), true, materiales);
+  }
+
+  Imagen Dibujar(const ObjetoPosado& objeto, const VistaMesh& vista) {
+    SeleccionarObjeto(visor->Dispositivo());
+    DibujarObjeto(visor->Dispositivo(), vista, objeto, *visor->nivel.lista);
+    ultima.rgba = visor->Ventana().LeerPixeles();
+    return ultima;
+  }
+
+  Imagen DibujarMovible(std::int32_t indice, VistaMesh vista = Escala1()) {
+    ObjetoPosado objeto;
+    std::string motivo;
+    EXPECT_TRUE(
+        PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, indice, &objeto, &motivo))
+        << motivo;
+    return Dibujar(objeto, vista);
+  }
+
+  static VistaMesh Escala1() {
+    VistaMesh v;
+    v.escala = 1;
+    return v;
+  }
+
+  std::unique_ptr<VisorSinPantalla> visor;
+  Imagen ultima;
+};
+
+// Three pieces: the root (red) at the keyframe's offset (-100, 0, 0) and
+// turned a quarter about z (x onto y); piece 1 (green) 200 along x from the
+// root, pushing the root; piece 2 (blue) popping it, so 200 along y from
+// the root rather than from piece 1. The root's turn carries both offsets:
+// piece 1 lands 200 along y, piece 2 200 along -x.
+escritor::Nivel NivelTresPiezas(std::uint32_t id = 30) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Cuadrado(40, 0, kRojo), Cuadrado(40, 0, kVerde), Cuadrado(40, 0, kAzul)};
+  n.arbolesMesh = escritor::SeccionArboles({{2, 200, 0, 0}, {1, 0, 200, 0}});
+  // One animation of one key: the rest pose.
+  const std::vector<std::uint16_t> clave =
+      Clave(-100, 0, 0, {Giro(3, 1024), Giro(1, 0), Giro(1, 0)});
+  n.cuadros = escritor::SeccionPalabras(clave);
+  n.animaciones =
+      escritor::SeccionAnimaciones({{.tamano = static_cast<std::uint8_t>(clave.size())}});
+  n.movibles = escritor::SeccionMovibles({{.id = id, .meshes = 3}});
+  return n;
+}
+
+TEST_F(Objetos, EachPieceWhereTheTreeAndTheKeyframePutIt) {
+  Abrir(NivelTresPiezas());
+  ASSERT_EQ(visor->nivel.objetos.movibles.size(), 1u);
+  const Imagen im = DibujarMovible(0);
+  EXPECT_EQ(Hex(im.En(Pantalla(-100, 0))), Hex(kColores[kRojo])) << "root at its offset";
+  EXPECT_EQ(Hex(im.En(Pantalla(-100, 200))), Hex(kColores[kVerde])) << "turned by the root";
+  EXPECT_EQ(Hex(im.En(Pantalla(-300, 0))), Hex(kColores[kAzul])) << "child of the popped root";
+  // Where a tree without the pop, or without the root's turn, would put them.
+  for (auto [x, y] : {std::pair{-300.0, 200.0}, std::pair{100.0, 0.0}, std::pair{-100.0, -200.0}})
+    EXPECT_EQ(Hex(im.En(Pantalla(x, y))), Hex(kMagenta)) << x << ", " << y;
+  EXPECT_EQ(Hex(im.En(2, 2)), Hex(kMagenta));
+}
+
+TEST_F(Objetos, TheFrameScalesTurnsAndPansLikeTheMeshFrame) {
+  Abrir(NivelTresPiezas());
+  VistaMesh v;
+  v.escala = 0.5f;
+  v.rotY = std::numbers::pi_v<float>;  // a half turn: +x to -x, faces away
+  v.rotX = std::numbers::pi_v<float>;  // and upside down: faces the camera again
+  v.panX = 40;
+  v.panY = -20;
+  const Imagen im = DibujarMovible(0, v);
+  // (x, y) at scale 1/2, turned half about x then about y: (-x/2, -y/2) in
+  // game terms, then panned (the pan moves drawn +x, the screen's left, and
+  // drawn +y, the screen's top: game -y).
+  const auto donde = [](double x, double y) { return Pantalla(-x / 2 + 40, -y / 2 + 20); };
+  EXPECT_EQ(Hex(im.En(donde(-100, 0))), Hex(kColores[kRojo]));
+  EXPECT_EQ(Hex(im.En(donde(-100, 200))), Hex(kColores[kVerde]));
+  EXPECT_EQ(Hex(im.En(donde(-300, 0))), Hex(kColores[kAzul]));
+}
+
+TEST_F(Objetos, LaraWearsLaraSkinsMeshesOnHerOwnTree) {
+  escritor::Nivel n = NivelConPaginas();
+  // Mesh 0 grey, LARA's placeholder for both her pieces; meshes 1 and 2
+  // LARA_SKIN's, red and green. LARA's tree puts piece 1 at +200 x, the
+  // skin's at -200 x; only LARA's tree counts.
+  n.meshes = {Cuadrado(40, 0, kGris), Cuadrado(40, 0, kRojo), Cuadrado(40, 0, kVerde)};
+  std::vector<std::uint32_t> offsets;
+  escritor::EscribirMeshes(n.meshes, &offsets);
+  n.punterosMesh = escritor::SeccionPunteros({offsets[0], offsets[0], offsets[1], offsets[2]});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 200, 0, 0}, {0, -200, 0, 0}});
+  n.movibles = escritor::SeccionMovibles(
+      {{.id = 9, .meshes = 2, .primerPuntero = 2, .arbol = 4, .animacion = 0xFFFF},
+       {.id = kIdLara, .meshes = 2, .primerPuntero = 0, .arbol = 0, .animacion = 0xFFFF},
+       {.id = kIdPielLara, .meshes = 2, .primerPuntero = 2, .arbol = 4, .animacion = 0xFFFF}});
+  Abrir(n);
+  const trObjetoMovible& lara = visor->nivel.objetos.movibles[1];
+  EXPECT_EQ(lara.meshes, (std::vector<std::int32_t>{0, 0})) << "her own meshes stay";
+  EXPECT_EQ(lara.piel, 2);
+  const Imagen im = DibujarMovible(1);
+  EXPECT_EQ(Hex(im.En(Pantalla(0, 0))), Hex(kColores[kRojo]));
+  EXPECT_EQ(Hex(im.En(Pantalla(200, 0))), Hex(kColores[kVerde]));
+  EXPECT_EQ(Hex(im.En(Pantalla(-200, 0))), Hex(kMagenta));
+  // LARA_SKIN_JOINTS (9) wears nobody's meshes but its own.
+  EXPECT_EQ(visor->nivel.objetos.movibles[0].piel, -1);
+
+  // Without a LARA_SKIN she is drawn as stored.
+  n.movibles = escritor::SeccionMovibles(
+      {{.id = kIdLara, .meshes = 2, .primerPuntero = 0, .arbol = 0, .animacion = 0xFFFF}});
+  Abrir(n);
+  const Imagen sola = DibujarMovible(0);
+  EXPECT_EQ(Hex(sola.En(Pantalla(0, 0))), Hex(kColores[kGris]));
+  EXPECT_EQ(Hex(sola.En(Pantalla(200, 0))), Hex(kColores[kGris]));
+}
+
+TEST_F(Objetos, AnAdditivePieceDrawnFirstAddsOverAnOpaquePieceBehindIt) {
+  escritor::Nivel n = NivelConPaginas();
+  // Piece 0, near the camera, additive brown; piece 1, farther, opaque blue
+  // and larger, so that some of it shows alone.
+  n.meshes = {Cuadrado(30, 20, kMarron, 1), Cuadrado(50, -20, kAzul)};
+  n.arbolesMesh = escritor::SeccionArboles({{0, 0, 0, 0}});
+  n.movibles = escritor::SeccionMovibles({{.id = 40, .meshes = 2, .animacion = 0xFFFF}});
+  Abrir(n, /*materiales=*/true);
+  const Imagen im = DibujarMovible(0);
+  const std::uint32_t suma = kColores[kMarron] + kColores[kAzul];
+  EXPECT_EQ(Hex(im.En(Pantalla(0, 0))), Hex(suma)) << "the opaque piece shows through";
+  EXPECT_EQ(Hex(im.En(Pantalla(45, 0))), Hex(kColores[kAzul]));
+}
+
+TEST_F(Objetos, AStaticIsThePictureOfItsMeshAtTheOrigin) {
+  escritor::Nivel n = NivelConPaginas();
+  escritor::Mesh m = escritor::MeshCubo(60, 0);
+  n.meshes = {Cuadrado(40, 0, kRojo), m};
+  n.meshesEstaticos = escritor::SeccionEstaticos({{.id = 3, .puntero = 1}});
+  Abrir(n);
+  ObjetoPosado objeto;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoEstatico(visor->nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  EXPECT_EQ(objeto.nombre, "PLANT3");
+  VistaMesh v;
+  v.rotX = 0.4f;
+  v.rotY = 0.7f;
+  v.panX = 10;
+  for (bool encuadrar : {false, true}) {
+    NivelAbierto& nivel = visor->nivel;
+    nivel.vista = v;
+    ASSERT_TRUE(nivel.ElegirMesh(1, &visor->Dispositivo()));
+    if (encuadrar) nivel.Encuadrar(1.0f, kLado, kLado);
+    nivel.Dibujar(visor->Dispositivo());
+    const Imagen mesh{visor->Ventana().LeerPixeles()};
+    VistaMesh vo = v;
+    if (encuadrar) {
+      EXPECT_TRUE(EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &vo, kLado, kLado));
+    }
+    EXPECT_EQ(vo.escala, nivel.vista.escala);
+    const Imagen obj = Dibujar(objeto, vo);
+    EXPECT_GT(obj.Pintados(), 100);
+    EXPECT_TRUE(obj == mesh) << (encuadrar ? "fitted" : "as given");
+  }
+}
+
+TEST_F(Objetos, ClearsToTheViewsBackgroundAndCapturesTheFrame) {
+  Abrir(NivelTresPiezas());
+  ObjetoPosado objeto;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 0, &objeto, &motivo));
+  VistaMesh v = Escala1();
+  v.fondo = {0, 0, 0};
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  SeleccionarObjeto(visor->Dispositivo());
+  ASSERT_TRUE(
+      CapturarObjeto(visor->Dispositivo(), v, objeto, *visor->nivel.lista, &ancho, &alto, &rgba));
+  ASSERT_EQ(ancho, kLado);
+  ASSERT_EQ(alto, kLado);
+  const Imagen capturada{rgba};
+  EXPECT_EQ(Hex(capturada.En(2, 2)), "000000");
+  EXPECT_EQ(Hex(capturada.En(Pantalla(-300, 0))), Hex(kColores[kAzul]));
+  ultima.rgba = visor->Ventana().LeerPixeles();
+  EXPECT_TRUE(ultima == capturada) << "the capture is the frame presented";
+}
+
+// A square tube along z with open ends: seen along its axis every face is
+// edge-on.
+escritor::Mesh Tubo() {
+  escritor::Mesh m;
+  for (std::int16_t z : {-200, 200})
+    for (auto [x, y] :
+         {std::pair{20, 20}, std::pair{-20, 20}, std::pair{-20, -20}, std::pair{20, -20}})
+      m.vertices.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), z});
+  // The four sides facing outwards: from a point on the axis every one of
+  // them faces away or is edge-on.
+  for (std::uint16_t k = 0; k < 4; ++k) {
+    const std::uint16_t a = k, b = (k + 1) % 4;
+    m.rectangulos.push_back(
+        {{a, static_cast<std::uint16_t>(a + 4), static_cast<std::uint16_t>(b + 4), b}, kVerde, 0});
+  }
+  return m;
+}
+
+TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Tubo()};
+  n.movibles = escritor::SeccionMovibles({{.id = 50, .meshes = 1, .animacion = 0xFFFF}});
+  Abrir(n);
+  NivelAbierto& nivel = visor->nivel;
+
+  // The mesh: without the check (a size of 0) the fit draws nothing.
+  ASSERT_TRUE(nivel.ElegirMesh(0, &visor->Dispositivo()));
+  ReiniciarVista(&nivel.vista);
+  ASSERT_TRUE(nivel.Encuadrar(1.0f, 0, 0));
+  nivel.Dibujar(visor->Dispositivo());
+  EXPECT_EQ(Imagen{visor->Ventana().LeerPixeles()}.Pintados(), 0);
+  ReiniciarVista(&nivel.vista);
+  ASSERT_TRUE(nivel.Encuadrar(1.0f, kLado, kLado));
+  EXPECT_FLOAT_EQ(nivel.vista.rotX, std::numbers::pi_v<float> / 8) << "the first turn tried";
+  EXPECT_EQ(nivel.vista.rotY, 0.0f);
+  nivel.Dibujar(visor->Dispositivo());
+  ultima.rgba = visor->Ventana().LeerPixeles();
+  EXPECT_GT(ultima.Pintados(), 100);
+
+  // The same tube as an object.
+  ObjetoPosado objeto;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  VistaMesh v;
+  ASSERT_TRUE(EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &v, kLado, kLado));
+  EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 8);
+  EXPECT_GT(Dibujar(objeto, v).Pintados(), 100);
+}
+
+TEST_F(Objetos, PosingRefusesWhatItCannotPlace) {
+  escritor::Nivel n = NivelTresPiezas();
+  n.meshesEstaticos = escritor::SeccionEstaticos({{.id = 3, .puntero = 40}});
+  Abrir(n);
+  ObjetoPosado objeto;
+  std::string motivo;
+  EXPECT_FALSE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 1, &objeto, &motivo));
+  EXPECT_FALSE(PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, -1, &objeto, &motivo));
+  EXPECT_FALSE(PosarObjetoEstatico(visor->nivel.objetos, 0, &objeto, &motivo))
+      << "its mesh is not there";
+  EXPECT_FALSE(PosarObjetoEstatico(visor->nivel.objetos, 1, &objeto, &motivo));
+  EXPECT_TRUE(objeto.piezas.empty()) << "left alone";
+}
+
+}  // namespace
