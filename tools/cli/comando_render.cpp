@@ -62,7 +62,10 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
     } else if ((x == "--anim" || x == "--frame") && siguiente(1)) {
       std::uint32_t n;
       if (!Numero(a[++i], &n)) return "número de " + x.substr(2) + " no válido: " + a[i];
-      (x == "--anim" ? o->pose.animacion : o->pose.cuadro) = n;
+      if (x == "--anim")
+        o->pose.animacion = n;
+      else
+        o->pose.cuadro = n;
       o->pose.reposo = false;
     } else if (x == "--out" && siguiente(1)) {
       o->salida = a[++i];
