@@ -11,7 +11,8 @@ constexpr std::uint16_t kSinAnimacion = 0xFFFF;
 }  // namespace
 
 bool NodosDeMovible(const trNivel& /*nivel*/, const trObjetoMovible& movible,
-                    std::vector<NodoExportado>* nodos, std::string* motivo) {
+                    std::vector<NodoExportado>* nodos, std::string* motivo,
+                    const CuadroMovible& elegido) {
   const int piezas = movible.cantidadMeshes;
   const std::string nombre = movible.nombre + " (" + std::to_string(movible.id) + ")";
   if (piezas == 0 || static_cast<int>(movible.meshes.size()) != piezas) {
@@ -23,7 +24,26 @@ bool NodosDeMovible(const trNivel& /*nivel*/, const trObjetoMovible& movible,
     return false;
   }
   trPose pose;
-  if (movible.animacion != kSinAnimacion && !PosarMovible(movible, 0, 0, &pose)) {
+  if (!elegido.reposo) {
+    const std::size_t animaciones = movible.animaciones.size();
+    if (elegido.animacion >= animaciones) {
+      if (motivo)
+        *motivo = animaciones == 0
+                      ? "el movible " + nombre + " no tiene animaciones"
+                      : "el movible " + nombre + " tiene " + std::to_string(animaciones) +
+                            " animaciones (0 a " + std::to_string(animaciones - 1) + ")";
+      return false;
+    }
+    const std::uint32_t cuadros = movible.animaciones[elegido.animacion].cuadros;
+    if (!PosarMovible(movible, elegido.animacion, elegido.cuadro, &pose)) {
+      if (motivo)
+        *motivo = "la animación " + std::to_string(elegido.animacion) + " del movible " + nombre +
+                  (cuadros == 0 ? std::string(" no tiene cuadros que se puedan leer")
+                                : " tiene " + std::to_string(cuadros) + " cuadros (0 a " +
+                                      std::to_string(cuadros - 1) + ")");
+      return false;
+    }
+  } else if (movible.animacion != kSinAnimacion && !PosarMovible(movible, 0, 0, &pose)) {
     if (motivo)
       *motivo = "movible " + nombre + ": el primer cuadro de su primera animación no se puede leer";
     return false;

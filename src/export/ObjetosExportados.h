@@ -23,8 +23,19 @@
 // Spanish reason when the moveable has no pieces, its tree did not resolve
 // whole, or it names an animation whose first keyframe could not be read.
 // `nivel` is not read.
+//
+// With `pose` other than the rest pose, the pieces turn and the root moves
+// as in that game frame (PosarMovible) instead; false with a reason naming
+// the valid range when the moveable has no such animation or the animation
+// no such frame.
+struct CuadroMovible {
+  std::size_t animacion = 0;  // 0-based within the moveable
+  std::uint32_t cuadro = 0;   // game frame from the animation's first
+  bool reposo = true;         // the rest pose; animacion and cuadro unread
+};
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
-                    std::vector<NodoExportado>* nodos, std::string* motivo);
+                    std::vector<NodoExportado>* nodos, std::string* motivo,
+                    const CuadroMovible& pose = {});
 
 // The static's mesh as one root node named after it. False with a reason
 // when its mesh did not resolve.

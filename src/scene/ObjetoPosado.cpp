@@ -26,14 +26,14 @@ Matriz Local(const NodoExportado& n) {
 }  // namespace
 
 bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
-                        ObjetoPosado* posado, std::string* motivo) {
+                        ObjetoPosado* posado, std::string* motivo, const CuadroMovible& pose) {
   if (indice < 0 || indice >= static_cast<std::int32_t>(objetos.movibles.size())) {
     if (motivo) *motivo = "no hay movible " + std::to_string(indice);
     return false;
   }
   const trObjetoMovible& m = objetos.movibles[indice];
   std::vector<NodoExportado> nodos;
-  if (!NodosDeMovible(nivel, m, &nodos, motivo)) return false;
+  if (!NodosDeMovible(nivel, m, &nodos, motivo, pose)) return false;
   ObjetoPosado nuevo{trTipoObjeto::Movible, indice, m.id, m.nombre, {}};
   // Parents come before their children, so each parent's placement is
   // ready when a child needs it.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ObjetosExportados.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 #include "platform/d3d8/d3dx8.h"
@@ -42,8 +43,11 @@ struct ObjetoPosado {
 // moveable and wherever NodosDeMovible refuses (no pieces, a tree outside
 // its section, a first keyframe past the frame words). Safe on any level
 // LeerNivel accepted.
+// With `pose`, the pieces are placed as in that game frame of one of its
+// animations (NodosDeMovible), refused with the valid range when there is
+// no such animation or frame.
 bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
-                        ObjetoPosado* posado, std::string* motivo);
+                        ObjetoPosado* posado, std::string* motivo, const CuadroMovible& pose = {});
 
 // Static `indice`: its mesh at the origin. False with a reason for an index
 // with no static or a mesh that did not resolve.

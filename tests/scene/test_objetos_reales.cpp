@@ -3,7 +3,8 @@
 // from the frame's definition: the pieces placed by the export's nodes (the
 // tree and the first keyframe), y negated, scaled, pitched, yawed, panned,
 // seen from 1000 units along +z with a pi/4 perspective; the two must cover
-// the same pixels. Also: every object is named from the slot-name table.
+// the same pixels; and every moveable again at three game frames of each of
+// its animations. Also: every object is named from the slot-name table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,14 +152,15 @@ TEST_P(ObjetosReales, EveryObjectIsNamedAndDrawnWhereTheFramePutsIt) {
   NivelAbierto& nivel = visor->nivel;
 
   int dibujados = 0, sinPiezas = 0;
-  const auto comprobar = [&](trTipoObjeto tipo, std::int32_t i, const std::string& nombre) {
+  const auto comprobar = [&](trTipoObjeto tipo, std::int32_t i, const std::string& nombre,
+                             const CuadroMovible& pose = {}) {
     EXPECT_EQ(nombre.rfind("ID_", 0), std::string::npos) << nombre << " has no name";
     ObjetoPosado objeto;
     std::vector<NodoExportado> nodos;
     const bool posado =
         tipo == trTipoObjeto::Movible
-            ? PosarObjetoMovible(nivel.nivel, nivel.objetos, i, &objeto, &motivo) &&
-                  NodosDeMovible(nivel.nivel, nivel.objetos.movibles[i], &nodos, &motivo)
+            ? PosarObjetoMovible(nivel.nivel, nivel.objetos, i, &objeto, &motivo, pose) &&
+                  NodosDeMovible(nivel.nivel, nivel.objetos.movibles[i], &nodos, &motivo, pose)
             : PosarObjetoEstatico(nivel.objetos, i, &objeto, &motivo) &&
                   NodosDeEstatico(nivel.objetos.estaticos[i], &nodos, &motivo);
     if (!posado) {
@@ -182,7 +184,11 @@ TEST_P(ObjetosReales, EveryObjectIsNamedAndDrawnWhereTheFramePutsIt) {
     const std::vector<bool> esperado = Rasterizar(nivel.nivel, *nivel.lista, nodos, v);
     EXPECT_GT(std::count(esperado.begin(), esperado.end(), true), 0) << nombre << " shows nothing";
     EXPECT_LE(Desacuerdos(dibujado, esperado), 2)
-        << nombre << " (" << (tipo == trTipoObjeto::Movible ? "moveable " : "static ") << i << ")";
+        << nombre << " (" << (tipo == trTipoObjeto::Movible ? "moveable " : "static ") << i
+        << (pose.reposo ? std::string()
+                        : ", animation " + std::to_string(pose.animacion) + " frame " +
+                              std::to_string(pose.cuadro))
+        << ")";
     ++dibujados;
   };
   for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i)
@@ -194,6 +200,24 @@ TEST_P(ObjetosReales, EveryObjectIsNamedAndDrawnWhereTheFramePutsIt) {
   std::printf("%s: %zu moveables, %zu statics; %d drawn and checked, %d without pieces\n",
               GetParam(), nivel.objetos.movibles.size(), nivel.objetos.estaticos.size(), dibujados,
               sinPiezas);
+
+  // Every animation of every moveable with pieces, at its first, middle and
+  // last game frame (between keys wherever the rate allows); a refused frame
+  // fails as a moveable without pieces would.
+  int poses = 0;
+  for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i) {
+    const trObjetoMovible& m = nivel.objetos.movibles[i];
+    if (m.cantidadMeshes == 0) continue;
+    for (std::size_t k = 0; k < m.animaciones.size(); ++k) {
+      const std::uint32_t n = m.animaciones[k].cuadros;
+      if (n == 0) continue;
+      for (std::uint32_t f : {0u, n / 2, n - 1}) {
+        comprobar(trTipoObjeto::Movible, static_cast<std::int32_t>(i), m.nombre, {k, f, false});
+        ++poses;
+      }
+    }
+  }
+  std::printf("%s: %d animation frames drawn and checked\n", GetParam(), poses);
 }
 
 INSTANTIATE_TEST_SUITE_P(Niveles, ObjetosReales, ::testing::Values("test1.tr4", "title-ng.tr4"));

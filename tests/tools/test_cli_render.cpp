@@ -6,6 +6,8 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,5 +205,51 @@ TEST(CliRender, RefusesObjectsItCannotPlace) {
         EjecutarCli("render '" + nivel + "' " + opciones + " --out '" + salida + "'");
     EXPECT_EQ(r.codigo, 2) << opciones;
     EXPECT_THAT(r.errores, HasSubstr(mensaje)) << opciones;
+  }
+}
+
+// The small level's LARA has two animations: 0 of game frames 0-1 (keys 0
+// and 1), 1 of one frame whose key is key 1. Frame 0 of animation 0 is the
+// rest pose; frame 1 of animation 0 and frame 0 of animation 1 are the same
+// key, so the same picture; the two keys differ (piece 0 a quarter and a
+// half turn about y).
+TEST(CliRender, PosesAMoveableAtAFrameOfItsAnimations) {
+  const std::string nivel = testing::TempDir() + "/render_animaciones.tr4";
+  ASSERT_TRUE(escritor::GuardarArchivo(nivel, escritor::EscribirNivel(escritor::NivelPequeno())));
+  auto dibujar = [&](const std::string& opciones) {
+    const std::string salida = testing::TempDir() + "/render_animacion.png";
+    std::remove(salida.c_str());
+    const ResultadoCli r =
+        EjecutarCli("render '" + nivel + "' --moveable 0 " + opciones +
+                    " --scale 0.5 --pitch 0.4 --size 64x80 --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 0) << opciones << ": " << r.errores;
+    return LeerPNG(salida).rgba;
+  };
+  const auto reposo = dibujar("");
+  ASSERT_FALSE(reposo.empty());
+  EXPECT_EQ(dibujar("--anim 0"), reposo);
+  EXPECT_EQ(dibujar("--anim 0 --frame 0"), reposo);
+  const auto clave1 = dibujar("--anim 0 --frame 1");
+  EXPECT_NE(clave1, reposo);
+  EXPECT_EQ(dibujar("--anim 1 --frame 0"), clave1);
+  EXPECT_EQ(dibujar("--frame 1"), clave1);  // animation 0 when only the frame is given
+
+  // Out of range: exit 2, the range in the message, nothing written.
+  const std::string salida = testing::TempDir() + "/render_animacion_no.png";
+  const std::pair<std::string, const char*> casos[] = {
+      {"--moveable 0 --anim 2", "(0 a 1)"},
+      {"--moveable 0 --anim 0 --frame 2", "(0 a 1)"},
+      {"--moveable 0 --anim 1 --frame 1", "(0 a 0)"},
+      {"--static 10 --anim 0", "--moveable"},
+      {"--mesh 0 --frame 0", "--moveable"},
+      {"--moveable 0 --anim -1", "no válido"},
+  };
+  for (const auto& [opciones, mensaje] : casos) {
+    std::remove(salida.c_str());
+    const ResultadoCli r =
+        EjecutarCli("render '" + nivel + "' " + opciones + " --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 2) << opciones;
+    EXPECT_THAT(r.errores, HasSubstr(mensaje)) << opciones;
+    EXPECT_FALSE(std::filesystem::exists(salida)) << opciones;
   }
 }

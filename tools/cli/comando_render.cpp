@@ -21,6 +21,7 @@ struct Opciones {
   std::string nivel, salida;
   std::optional<int> mesh;
   std::optional<std::uint32_t> movible, estatico;  // object IDs
+  CuadroMovible pose;                              // --anim K --frame F
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
   bool bits16 = false, alambre = false, encuadrar = false, materiales = false;
@@ -58,6 +59,14 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       std::uint32_t id;
       if (!Numero(a[++i], &id)) return "ID de objeto no válido: " + a[i];
       (x == "--moveable" ? o->movible : o->estatico) = id;
+    } else if ((x == "--anim" || x == "--frame") && siguiente(1)) {
+      std::uint32_t n;
+      if (!Numero(a[++i], &n)) return "número de " + x.substr(2) + " no válido: " + a[i];
+      if (x == "--anim")
+        o->pose.animacion = n;
+      else
+        o->pose.cuadro = n;
+      o->pose.reposo = false;
     } else if (x == "--out" && siguiente(1)) {
       o->salida = a[++i];
     } else if (x == "--size" && siguiente(1)) {
@@ -90,6 +99,7 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
   }
   const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value();
   if (elegidos > 1) return "--mesh, --moveable y --static se excluyen";
+  if (!o->pose.reposo && !o->movible) return "--anim y --frame solo valen con --moveable";
   if (o->nivel.empty() || elegidos == 0 || o->salida.empty())
     return "faltan NIVEL, --mesh (o --moveable, --static) o --out";
   return {};
@@ -103,7 +113,7 @@ bool Posar(const NivelAbierto& nivel, const Opciones& o, ObjetoPosado* objeto,
     for (std::size_t i = 0; i < m.size(); ++i)
       if (m[i].id == *o.movible)
         return PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), objeto,
-                                  motivo);
+                                  motivo, o.pose);
     *motivo = "no hay movible con ID " + std::to_string(*o.movible);
     return false;
   }

@@ -17,13 +17,15 @@ const Comando kComandos[] = {
      "  --json          un solo objeto JSON en vez de texto\n",
      ComandoInfo},
     {"render",
-     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out IMAGEN.png [--size AxB] [--yaw R] "
-     "[--pitch R] [--scale S] [--pan X Y] [--fit] [--16bit] [--wireframe] [--materials] "
-     "[--background RRGGBB]",
+     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] | --static ID) --out IMAGEN.png "
+     "[--size AxB] [--yaw R] [--pitch R] [--scale S] [--pan X Y] [--fit] [--16bit] [--wireframe] "
+     "[--materials] [--background RRGGBB]",
      "Dibuja un cuadro del mesh N como lo dibuja el visor, o un objeto entero (el primer\n"
      "movible o estático con ese ID, en su pose de reposo), y lo guarda en PNG.\n"
      "  --mesh N        el mesh N de la lista\n"
      "  --moveable ID   el movible ID, sus piezas colocadas por su árbol\n"
+     "  --anim K        el movible en su animación K (desde 0), no en reposo\n"
+     "  --frame F       en el cuadro F de esa animación, desde su primero (0)\n"
      "  --static ID     el estático ID\n"
      "  --size AxB      tamaño de la imagen (321x385)\n"
      "  --yaw R         giro en radianes alrededor del eje vertical (0)\n"
