@@ -4,8 +4,8 @@
 #include "level/trAnimaciones.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "level/trCampo.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 
@@ -13,32 +13,25 @@ namespace {
 
 constexpr std::uint16_t kSinAnimacion = 0xFFFF;
 
-template <class T>
-T Campo(const std::uint8_t* bytes, std::size_t desplazamiento) {
-  T v;
-  std::memcpy(&v, bytes + desplazamiento, sizeof v);
-  return v;
-}
-
 trAnimacionMovible DecodificarAnimacion(const trAnimacion& r, std::uint32_t indice) {
   trAnimacionMovible a;
   a.indice = indice;
-  a.desplazamientoCuadro = Campo<std::uint32_t>(r.bytes, 0);
+  a.desplazamientoCuadro = CampoCrudo<std::uint32_t>(r.bytes, 0);
   a.ritmo = r.bytes[4];
   a.tamanoCuadro = r.bytes[5];
-  a.estado = Campo<std::uint16_t>(r.bytes, 6);
-  a.velocidad = Campo<std::int32_t>(r.bytes, 8);
-  a.aceleracion = Campo<std::int32_t>(r.bytes, 12);
-  a.velocidadLateral = Campo<std::int32_t>(r.bytes, 16);
-  a.aceleracionLateral = Campo<std::int32_t>(r.bytes, 20);
-  a.primerCuadro = Campo<std::uint16_t>(r.bytes, 24);
-  a.ultimoCuadro = Campo<std::uint16_t>(r.bytes, 26);
-  a.siguienteAnimacion = Campo<std::uint16_t>(r.bytes, 28);
-  a.siguienteCuadro = Campo<std::uint16_t>(r.bytes, 30);
-  a.cantidadCambiosEstado = Campo<std::uint16_t>(r.bytes, 32);
-  a.primerCambioEstado = Campo<std::uint16_t>(r.bytes, 34);
-  a.cantidadComandos = Campo<std::uint16_t>(r.bytes, 36);
-  a.primeraPalabraComando = Campo<std::uint16_t>(r.bytes, 38);
+  a.estado = CampoCrudo<std::uint16_t>(r.bytes, 6);
+  a.velocidad = CampoCrudo<std::int32_t>(r.bytes, 8);
+  a.aceleracion = CampoCrudo<std::int32_t>(r.bytes, 12);
+  a.velocidadLateral = CampoCrudo<std::int32_t>(r.bytes, 16);
+  a.aceleracionLateral = CampoCrudo<std::int32_t>(r.bytes, 20);
+  a.primerCuadro = CampoCrudo<std::uint16_t>(r.bytes, 24);
+  a.ultimoCuadro = CampoCrudo<std::uint16_t>(r.bytes, 26);
+  a.siguienteAnimacion = CampoCrudo<std::uint16_t>(r.bytes, 28);
+  a.siguienteCuadro = CampoCrudo<std::uint16_t>(r.bytes, 30);
+  a.cantidadCambiosEstado = CampoCrudo<std::uint16_t>(r.bytes, 32);
+  a.primerCambioEstado = CampoCrudo<std::uint16_t>(r.bytes, 34);
+  a.cantidadComandos = CampoCrudo<std::uint16_t>(r.bytes, 36);
+  a.primeraPalabraComando = CampoCrudo<std::uint16_t>(r.bytes, 38);
   return a;
 }
 
@@ -87,7 +80,7 @@ class LectorAnimacion {
                           std::uint64_t{ClavesEsperadas(a)} * (1 + std::uint64_t{piezas});
     if (std::uint64_t{a.primerCambioEstado} + a.cantidadCambiosEstado <= s.cambiosEstado.size()) {
       for (std::uint32_t c = 0; c < a.cantidadCambiosEstado; ++c)
-        coste += 1 + Campo<std::uint16_t>(s.cambiosEstado[a.primerCambioEstado + c].bytes, 2);
+        coste += 1 + CampoCrudo<std::uint16_t>(s.cambiosEstado[a.primerCambioEstado + c].bytes, 2);
     }
     return coste;
   }
@@ -101,9 +94,9 @@ class LectorAnimacion {
     for (std::uint32_t c = 0; c < a.cantidadCambiosEstado; ++c) {
       const std::uint8_t* b = s.cambiosEstado[a.primerCambioEstado + c].bytes;
       trCambioDeEstado& cambio = a.cambiosEstado[c];
-      cambio.estado = Campo<std::uint16_t>(b, 0);
-      cambio.cantidadDespachos = Campo<std::uint16_t>(b, 2);
-      cambio.primerDespacho = Campo<std::uint16_t>(b, 4);
+      cambio.estado = CampoCrudo<std::uint16_t>(b, 0);
+      cambio.cantidadDespachos = CampoCrudo<std::uint16_t>(b, 2);
+      cambio.primerDespacho = CampoCrudo<std::uint16_t>(b, 4);
       if (std::uint64_t{cambio.primerDespacho} + cambio.cantidadDespachos > s.despachos.size()) {
         Reportar(trProblemaObjeto::Tipo::DespachosFueraDeRango, cambio.primerDespacho);
         continue;
@@ -111,8 +104,8 @@ class LectorAnimacion {
       cambio.despachos.resize(cambio.cantidadDespachos);
       for (std::uint32_t d = 0; d < cambio.cantidadDespachos; ++d) {
         const std::uint8_t* e = s.despachos[cambio.primerDespacho + d].bytes;
-        cambio.despachos[d] = {Campo<std::uint16_t>(e, 0), Campo<std::uint16_t>(e, 2),
-                               Campo<std::uint16_t>(e, 4), Campo<std::uint16_t>(e, 6)};
+        cambio.despachos[d] = {CampoCrudo<std::uint16_t>(e, 0), CampoCrudo<std::uint16_t>(e, 2),
+                               CampoCrudo<std::uint16_t>(e, 4), CampoCrudo<std::uint16_t>(e, 6)};
       }
     }
   }

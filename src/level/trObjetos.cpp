@@ -6,37 +6,31 @@
 #include <cstring>
 
 #include "level/Lista_Mesh.h"
+#include "level/trCampo.h"
 #include "level/trNombresObjetos.h"
 
 namespace {
 
-template <class T>
-T Campo(const std::uint8_t* bytes, std::size_t desplazamiento) {
-  T v;
-  std::memcpy(&v, bytes + desplazamiento, sizeof v);
-  return v;
-}
-
 trObjetoMovible DecodificarMovible(const trMovible& r) {
   trObjetoMovible m;
-  m.id = Campo<std::uint32_t>(r.bytes, 0);
+  m.id = CampoCrudo<std::uint32_t>(r.bytes, 0);
   m.nombre = NombreMovible(m.id);
-  m.cantidadMeshes = Campo<std::uint16_t>(r.bytes, 4);
-  m.primerPuntero = Campo<std::uint16_t>(r.bytes, 6);
-  m.indiceArbol = Campo<std::uint32_t>(r.bytes, 8);
-  m.desplazamientoCuadro = Campo<std::uint32_t>(r.bytes, 12);
-  m.animacion = Campo<std::uint16_t>(r.bytes, 16);
+  m.cantidadMeshes = CampoCrudo<std::uint16_t>(r.bytes, 4);
+  m.primerPuntero = CampoCrudo<std::uint16_t>(r.bytes, 6);
+  m.indiceArbol = CampoCrudo<std::uint32_t>(r.bytes, 8);
+  m.desplazamientoCuadro = CampoCrudo<std::uint32_t>(r.bytes, 12);
+  m.animacion = CampoCrudo<std::uint16_t>(r.bytes, 16);
   return m;
 }
 
 trObjetoEstatico DecodificarEstatico(const trMeshEstatico& r) {
   trObjetoEstatico e;
-  e.id = Campo<std::uint32_t>(r.bytes, 0);
+  e.id = CampoCrudo<std::uint32_t>(r.bytes, 0);
   e.nombre = NombreEstatico(e.id);
-  e.puntero = Campo<std::uint16_t>(r.bytes, 4);
+  e.puntero = CampoCrudo<std::uint16_t>(r.bytes, 4);
   std::memcpy(e.cajaVisibilidad, r.bytes + 6, sizeof e.cajaVisibilidad);
   std::memcpy(e.cajaColision, r.bytes + 18, sizeof e.cajaColision);
-  e.banderas = Campo<std::uint16_t>(r.bytes, 30);
+  e.banderas = CampoCrudo<std::uint16_t>(r.bytes, 30);
   return e;
 }
 
@@ -97,8 +91,8 @@ bool LeerArbol(const std::vector<trArbolMesh>& arboles, trObjetoMovible& m) {
   m.nodos.resize(static_cast<std::size_t>(nodos));
   for (std::size_t k = 0; k < m.nodos.size(); ++k) {
     const trArbolMesh* w = &arboles[m.indiceArbol + 4 * k];
-    m.nodos[k] = {Campo<std::int32_t>(w[0].bytes, 0), Campo<std::int32_t>(w[1].bytes, 0),
-                  Campo<std::int32_t>(w[2].bytes, 0), Campo<std::int32_t>(w[3].bytes, 0)};
+    m.nodos[k] = {CampoCrudo<std::int32_t>(w[0].bytes, 0), CampoCrudo<std::int32_t>(w[1].bytes, 0),
+                  CampoCrudo<std::int32_t>(w[2].bytes, 0), CampoCrudo<std::int32_t>(w[3].bytes, 0)};
   }
   return true;
 }

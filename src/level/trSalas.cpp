@@ -3,26 +3,20 @@
 #include "level/trSalas.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
+
+#include "level/trCampo.h"
 
 namespace {
 
-template <class T>
-T Campo(const std::uint8_t* bytes, std::size_t desplazamiento) {
-  T v;
-  std::memcpy(&v, bytes + desplazamiento, sizeof v);
-  return v;
-}
-
 trVerticeSalaLeido DecodificarVertice(const trVerticeSala& r) {
   trVerticeSalaLeido v;
-  v.x = Campo<std::int16_t>(r.bytes, 0);
-  v.y = Campo<std::int16_t>(r.bytes, 2);
-  v.z = Campo<std::int16_t>(r.bytes, 4);
-  v.luz = Campo<std::int16_t>(r.bytes, 6);
-  v.atributos = Campo<std::uint16_t>(r.bytes, 8);
-  v.color = Campo<std::uint16_t>(r.bytes, 10);
+  v.x = CampoCrudo<std::int16_t>(r.bytes, 0);
+  v.y = CampoCrudo<std::int16_t>(r.bytes, 2);
+  v.z = CampoCrudo<std::int16_t>(r.bytes, 4);
+  v.luz = CampoCrudo<std::int16_t>(r.bytes, 6);
+  v.atributos = CampoCrudo<std::uint16_t>(r.bytes, 8);
+  v.color = CampoCrudo<std::uint16_t>(r.bytes, 10);
   return v;
 }
 
@@ -34,14 +28,14 @@ bool DecodificarCara(const std::uint8_t* bytes, int esquinas, std::size_t vertic
   trCaraSala c;
   c.esquinas = esquinas;
   for (int k = 0; k < esquinas; ++k) {
-    c.vertices[static_cast<std::size_t>(k)] = Campo<std::uint16_t>(bytes, 2 * k);
+    c.vertices[static_cast<std::size_t>(k)] = CampoCrudo<std::uint16_t>(bytes, 2 * k);
     if (c.vertices[static_cast<std::size_t>(k)] >= vertices) {
       problemas->push_back({trProblemaSala::Tipo::VerticeFueraDeRango, sala, cara,
                             c.vertices[static_cast<std::size_t>(k)]});
       return false;
     }
   }
-  c.textura = Campo<std::uint16_t>(bytes, 2 * esquinas);
+  c.textura = CampoCrudo<std::uint16_t>(bytes, 2 * esquinas);
   *salida = c;
   return true;
 }
@@ -101,12 +95,12 @@ trSalasNivel LeerSalas(const trSeccionesNivel& secciones, const trObjetosNivel& 
     std::int32_t k = 0;
     for (const trMeshEstaticoSala& e : s.meshesEstaticos) {
       trEstaticoColocado p;
-      p.x = Campo<std::int32_t>(e.bytes, 0);
-      p.y = Campo<std::int32_t>(e.bytes, 4);
-      p.z = Campo<std::int32_t>(e.bytes, 8);
-      p.rotacion = Campo<std::uint16_t>(e.bytes, 12);
-      p.color = Campo<std::uint16_t>(e.bytes, 14);
-      p.id = Campo<std::uint16_t>(e.bytes, 18);
+      p.x = CampoCrudo<std::int32_t>(e.bytes, 0);
+      p.y = CampoCrudo<std::int32_t>(e.bytes, 4);
+      p.z = CampoCrudo<std::int32_t>(e.bytes, 8);
+      p.rotacion = CampoCrudo<std::uint16_t>(e.bytes, 12);
+      p.color = CampoCrudo<std::uint16_t>(e.bytes, 14);
+      p.id = CampoCrudo<std::uint16_t>(e.bytes, 18);
       const auto it = estaticoDe.find(p.id);
       if (it == estaticoDe.end()) {
         r.problemas.push_back({trProblemaSala::Tipo::EstaticoSinObjeto, i, k, p.id});
@@ -139,15 +133,15 @@ trSalasNivel LeerSalas(const trSeccionesNivel& secciones, const trObjetosNivel& 
     const trEntidad& e = secciones.entidades[i];
     trItemNivel it;
     it.indice = static_cast<std::int32_t>(i);
-    it.tipo = Campo<std::int16_t>(e.bytes, 0);
-    it.sala = Campo<std::int16_t>(e.bytes, 2);
-    it.x = Campo<std::int32_t>(e.bytes, 4);
-    it.y = Campo<std::int32_t>(e.bytes, 8);
-    it.z = Campo<std::int32_t>(e.bytes, 12);
-    it.angulo = Campo<std::int16_t>(e.bytes, 16);
-    it.intensidad = Campo<std::int16_t>(e.bytes, 18);
-    it.ocb = Campo<std::int16_t>(e.bytes, 20);
-    it.banderas = Campo<std::uint16_t>(e.bytes, 22);
+    it.tipo = CampoCrudo<std::int16_t>(e.bytes, 0);
+    it.sala = CampoCrudo<std::int16_t>(e.bytes, 2);
+    it.x = CampoCrudo<std::int32_t>(e.bytes, 4);
+    it.y = CampoCrudo<std::int32_t>(e.bytes, 8);
+    it.z = CampoCrudo<std::int32_t>(e.bytes, 12);
+    it.angulo = CampoCrudo<std::int16_t>(e.bytes, 16);
+    it.intensidad = CampoCrudo<std::int16_t>(e.bytes, 18);
+    it.ocb = CampoCrudo<std::int16_t>(e.bytes, 20);
+    it.banderas = CampoCrudo<std::uint16_t>(e.bytes, 22);
     const auto m =
         it.tipo < 0 ? movibleDe.end() : movibleDe.find(static_cast<std::uint32_t>(it.tipo));
     if (it.sala < 0 || it.sala >= cantidad) {
