@@ -28,6 +28,13 @@
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 
+// The brightness a room vertex's colour (or a placed static's tint) gives a
+// texel: texel x colour/31 x kEscalaLuzSala per channel, clamped to 1. The
+// game treats 16 of 31 (0x4210, the tint every unlit static carries) as the
+// texture's own brightness, so a colour of 16 leaves a texel nearly as it
+// is and 31 almost doubles it. The window, the CLI and the export all use it.
+constexpr int kEscalaLuzSala = 2;
+
 struct trVerticeSalaLeido {
   std::int16_t x = 0, y = 0, z = 0;
   std::int16_t luz = 0;
