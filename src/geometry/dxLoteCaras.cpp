@@ -41,6 +41,7 @@ void dxLoteCaras::Agrupar() {
   FijarVertexBuffer(nullptr);
   // The runs already grouped become pending triangles again, in their order.
   std::vector<Pendiente> todos;
+  if (tramos_.empty()) todos.swap(pendientes_);  // the usual case: grouped once
   todos.reserve(vertices_.size() / 3 + pendientes_.size());
   for (const TramoLote& t : tramos_)
     for (std::uint32_t i = 0; i < t.triangulos; ++i) {

@@ -26,6 +26,11 @@ Matriz Multiplicar(const Matriz& a, const Matriz& b) {
   return r;
 }
 
+// At most two triangles a face.
+std::size_t TriangulosDe(const trMesh& m) {
+  return 2 * (m.rectangulos.size() + m.triangulos.size());
+}
+
 FuenteCaras Fuente(const NivelAbierto& nivel, trRevisionCaras* revision) {
   FuenteCaras f;
   f.nivel = &nivel.nivel;
@@ -100,6 +105,7 @@ void NivelDibujado::Vaciar() {
   lote_ = std::make_unique<dxLoteCaras>();
   origen = {0, 0, 0};
   salas = estaticos = items = 0;
+  incompleto = false;
   revision = {};
 }
 
@@ -132,8 +138,14 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
   }
   origen = CentroSalas(todas);
   const FuenteCaras fuente = Fuente(nivel, &revision);
+  // Whether `n` more triangles fit; once one thing did not, nothing more goes in.
+  auto cabe = [&](std::size_t n) {
+    incompleto = incompleto || lote_->NumTriangulos() + n > kMaximoTriangulosNivel;
+    return !incompleto;
+  };
   for (std::int32_t i : SalasDelEstado(todas, invertido)) {
     const trSalaNivel& s = todas.salas[i];
+    if (!cabe(2 * s.caras.size())) break;
     ConvertirSala(s, {static_cast<double>(s.x) - origen[0], -origen[1], static_cast<double>(s.z) - origen[2]}, fuente, lote_.get());
     ++salas;
     if (nivel.lista == nullptr) continue;
@@ -143,15 +155,22 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
       if (!PosarObjetoEstatico(nivel.objetos, e.estatico, &objeto, nullptr) ||
           !nivel.lista->ObtenerMesh(objeto.piezas[0].mesh, &mesh) || mesh == nullptr)
         continue;
+      if (!cabe(TriangulosDe(*mesh))) break;
       const PiezaPosada lugar = Colocacion({static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z)}, e.rotacion,
                                            origen);
       AgregarMeshLote(*mesh, ColocacionDibujo(lugar), true, e.color, fuente, lote_.get());
       ++estaticos;
     }
   }
+  std::size_t piezas = 0;
   if (nivel.lista != nullptr)
     for (const trItemNivel& it : todas.items) {
       ObjetoPosado objeto;
+      // Posing costs per piece, whether or not the pieces have faces.
+      if (it.movible >= 0 && it.movible < static_cast<std::int32_t>(nivel.objetos.movibles.size()))
+        piezas += nivel.objetos.movibles[it.movible].cantidadMeshes;
+      incompleto = incompleto || piezas > kMaximoTriangulosNivel;
+      if (incompleto) break;
       if (!PosarObjetoMovible(nivel.nivel, nivel.objetos, it.movible, &objeto, nullptr)) continue;
       const PiezaPosada lugar =
           Colocacion({static_cast<double>(it.x), static_cast<double>(it.y), static_cast<double>(it.z)},
@@ -159,6 +178,7 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
       for (const PiezaPosada& p : objeto.piezas) {
         trMesh* mesh = nullptr;
         if (p.mesh < 0 || !nivel.lista->ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
+        if (!cabe(TriangulosDe(*mesh))) break;
         PiezaPosada puesta;
         puesta.mesh = p.mesh;
         puesta.mundo = Multiplicar(lugar.mundo, p.mundo);

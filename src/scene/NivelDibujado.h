@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ class NivelAbierto;
 class dxDevice8;
 class dxLoteCaras;
 struct trSalasNivel;
+
+// The most triangles a level's batch takes (about 50 MB while it is
+// grouped): real levels have tens of thousands; a hostile level may place a large moveable thousands of times.
+// What would go past it is left out (NivelDibujado::incompleto).
+constexpr std::size_t kMaximoTriangulosNivel = std::size_t{1} << 18;
 
 // The centre of the box of every room's vertices in the world, alternates
 // included; (0, 0, 0) for a level without room vertices.
@@ -86,6 +92,7 @@ class NivelDibujado {
   // room's (x, 0, z) for a room).
   std::array<double, 3> origen{0, 0, 0};
   std::int32_t salas = 0, estaticos = 0, items = 0;  // drawn
+  bool incompleto = false;  // something was left out at kMaximoTriangulosNivel
   trRevisionCaras revision;                          // faces treated for bad indices
 
  private:

@@ -272,6 +272,29 @@ TEST_F(Salas, AFrameIsAFewTriangleListsNotADrawPerFace) {
   EXPECT_TRUE(Cerca(img.En(Pantalla(-200, -200, 0)), Luz(kTexelGris, Color15(20, 20, 20))));
 }
 
+TEST_F(Salas, ALevelPastTheTriangleCapIsCutShortNotExhausted) {
+  escritor::Nivel n = NivelDeSalas();
+  // Moveable 40's mesh as 32767 rectangles (65534 triangles) and 5 items
+  // of it: 327670 triangles, past the cap.
+  n.meshes[1].rectangulos.assign(32767, {{0, 1, 2, 3}, kRojo, 0});
+  std::vector<escritor::Item> items(5, {.tipo = 40, .sala = 0, .x = 256, .y = -100, .z = 0});
+  n.entidades = escritor::SeccionItems(items);
+  Abrir(n);
+  NivelDibujado dibujo;
+  ASSERT_TRUE(dibujo.ConstruirNivel(visor->nivel, false, &visor->Dispositivo(), nullptr));
+  EXPECT_TRUE(dibujo.incompleto);
+  EXPECT_LE(dibujo.Lote().NumTriangulos(), kMaximoTriangulosNivel);
+  EXPECT_GT(dibujo.Lote().NumTriangulos(), kMaximoTriangulosNivel - 65534);
+  EXPECT_LT(dibujo.items, 5);
+  const Imagen img = Dibujar(dibujo, Escala1());
+  EXPECT_TRUE(Cerca(img.En(Pantalla(0, 156, 100)), {255, 0, 0}));
+  NivelDibujado entero;
+  ASSERT_TRUE(entero.ConstruirNivel(visor->nivel, true, nullptr, nullptr));
+  EXPECT_TRUE(entero.incompleto);
+  ASSERT_TRUE(entero.ConstruirSala(visor->nivel, 0, nullptr, nullptr));
+  EXPECT_FALSE(entero.incompleto) << "a new build starts afresh";
+}
+
 TEST(ColorLuzSala, FifteenBitsToTheNearestByte) {
   EXPECT_EQ(ColorLuzSala(0), 0xFF000000u);
   EXPECT_EQ(ColorLuzSala(0x7FFF), 0xFFFFFFFFu);
