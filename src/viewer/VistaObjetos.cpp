@@ -67,6 +67,7 @@ float Aspecto(std::int32_t ancho, std::int32_t alto) {
 bool VistaObjetos::Elegir(const EntradaObjeto& nueva, std::int32_t ancho, std::int32_t alto,
                           std::string* motivo) {
   if (listaMeshes == nullptr) {
+    Olvidar();
     *motivo = "no hay ningún nivel abierto";
     return false;
   }
@@ -75,7 +76,10 @@ bool VistaObjetos::Elegir(const EntradaObjeto& nueva, std::int32_t ancho, std::i
       nueva.tipo == trTipoObjeto::Movible
           ? PosarObjetoMovible(nivelActual, nivelAbierto.objetos, nueva.indice, &posado, motivo)
           : PosarObjetoEstatico(nivelAbierto.objetos, nueva.indice, &posado, motivo);
-  if (!bien) return false;
+  if (!bien) {
+    Olvidar();
+    return false;
+  }
   std::array<double, 3> centro{};
   if (CentroObjeto(posado, *listaMeshes, &centro)) CentrarEn(&posado, centro);
   objeto = std::move(posado);

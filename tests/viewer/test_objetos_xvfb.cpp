@@ -308,8 +308,11 @@ TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLev
 
   // Closed, the window goes with its swap chain; Ctrl+B makes a new one.
   objetos->close();
+  // The close asks for the window's deletion; the program's own loop would
+  // run it, the test's top level runs it here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CorrerBucle(300);
-  EXPECT_EQ(form.Objetos(), nullptr);
+  ASSERT_EQ(form.Objetos(), nullptr);
   form.activateWindow();
   CorrerBucle(200);
   QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
