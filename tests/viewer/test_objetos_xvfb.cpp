@@ -235,6 +235,24 @@ TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLev
   EXPECT_GT(PixelesDistintos(girada, ajustada), 1000);
   EXPECT_NEAR(Ocupado(girada).center().x(), girada.width() / 2, girada.width() / 10);
 
+  // View > Background (the main window's item) and M apply here too.
+  form.BackgroundWhite1->trigger();
+  CorrerBucle(200);
+  EXPECT_EQ(Captura(visor).pixel(2, 2), qRgb(255, 255, 255));
+  form.BackgroundMagenta1->trigger();
+  CorrerBucle(200);
+  EXPECT_EQ(PixelesDistintos(Captura(visor), girada), 0);
+  objetos->activateWindow();
+  objetos->Lista->setFocus();
+  CorrerBucle(200);
+  QTest::keyClick(objetos->Lista, Qt::Key_M);
+  EXPECT_TRUE(form.GameMaterials1->isChecked());
+  CorrerBucle(200);
+  EXPECT_GT(PixelesNoMagenta(Captura(visor)), 1000) << "drawn again with the new buffers";
+  QTest::keyClick(objetos->Lista, Qt::Key_M);
+  EXPECT_FALSE(form.GameMaterials1->isChecked());
+  CorrerBucle(200);
+
   // Idle with the window open: no frames and next to no CPU.
   CorrerBucle(1000);
   const std::uint64_t antes = Presentaciones();
