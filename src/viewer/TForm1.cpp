@@ -498,7 +498,15 @@ void TForm1::Background1Click(QObject* Sender) {
 VentanaObjetos* TForm1::Objetos() const { return ventanaObjetos.data(); }
 
 void TForm1::Objects1Click(QObject* Sender) {
-  if (ventanaObjetos == nullptr) ventanaObjetos = new VentanaObjetos(this, dialogos);
+  if (ventanaObjetos == nullptr) {
+    CompartidoObjetos compartido;
+    compartido.visorPrincipal = ventanaPanel;
+    compartido.materialesJuego = GameMaterials1;
+    compartido.fondo = Background1;
+    compartido.materialesIluminados = LitMaterials1;
+    compartido.leerFactor = [this](float* factor) { return LeerFactorGiro(Edit1->text(), factor); };
+    ventanaObjetos = new VentanaObjetos(this, compartido, dialogos);
+  }
   ventanaObjetos->show();
   ventanaObjetos->raise();
   ventanaObjetos->activateWindow();

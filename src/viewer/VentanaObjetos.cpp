@@ -17,16 +17,15 @@
 
 #include "platform/gl/ImagenPNG.h"
 #include "viewer/Dialogos.h"
-#include "viewer/FactorGiro.h"
-#include "viewer/TForm1.h"
 #include "viewer/VentanaPanel.h"
 
 namespace {
 constexpr int kAnchoInicial = 1100, kAltoInicial = 720, kAnchoColumna = 320;
 }  // namespace
 
-VentanaObjetos::VentanaObjetos(TForm1* form, IDialogos* cajas)
-    : QWidget(form, Qt::Window), principal(form), dialogos(cajas) {
+VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrincipal,
+                               IDialogos* cajas)
+    : QWidget(padre, Qt::Window), compartido(deLaPrincipal), dialogos(cajas) {
   setObjectName(QStringLiteral("VentanaObjetos"));
   setAttribute(Qt::WA_DeleteOnClose);
   // Closing the main window ends the program, this one open or not.
@@ -35,13 +34,24 @@ VentanaObjetos::VentanaObjetos(TForm1* form, IDialogos* cajas)
   CrearComponentes();
   ConectarVisor();
   resize(kAnchoInicial, kAltoInicial);
-  AgregarObservadorVisor(this);
+  // Another level: its list; pages built, materials or background changed:
+  // the frame again; the device about to go: the swap chain first.
+  observador.nivelReemplazado = [this] { Recargar(); };
+  observador.cuadroCambiado = [this] {
+    ActualizarExportar();
+    Dibujar();
+  };
+  observador.antesDeLiberar = [this] {
+    vista.Liberar();
+    ActualizarExportar();
+  };
+  AgregarObservadorVisor(&observador);
   Recargar();
   Filtro->setFocus(Qt::OtherFocusReason);
 }
 
 VentanaObjetos::~VentanaObjetos() {
-  QuitarObservadorVisor(this);
+  QuitarObservadorVisor(&observador);
   vista.Liberar();
 }
 
@@ -58,8 +68,8 @@ void VentanaObjetos::CrearMenu() {
   ResetView->setObjectName(QStringLiteral("ResetViewObjetos"));
   View->addSeparator();
   // The main window's own items: one setting for both windows.
-  View->addAction(principal->GameMaterials1);
-  View->addMenu(principal->Background1);
+  if (compartido.materialesJuego != nullptr) View->addAction(compartido.materialesJuego);
+  if (compartido.fondo != nullptr) View->addMenu(compartido.fondo);
   connect(Fit, &QAction::triggered, this, [this] {
     const QSize t = TamanoVisor();
     if (vista.Encuadrar(t.width(), t.height())) Dibujar();
@@ -77,7 +87,8 @@ void VentanaObjetos::CrearMenu() {
   SavePicture = ExportMenu->addAction(QStringLiteral("Save Picture…"));
   SavePicture->setObjectName(QStringLiteral("SavePictureObjetos"));
   ExportMenu->addSeparator();
-  ExportMenu->addAction(principal->LitMaterials1);
+  if (compartido.materialesIluminados != nullptr)
+    ExportMenu->addAction(compartido.materialesIluminados);
   connect(ExportObject, &QAction::triggered, this, [this] { ExportarClick(); });
   connect(SavePicture, &QAction::triggered, this, [this] { GuardarImagenClick(); });
   connect(ExportMenu, &QMenu::aboutToShow, this, [this] { ActualizarExportar(); });
@@ -113,7 +124,7 @@ void VentanaObjetos::CrearComponentes() {
   columna->addWidget(Estado);
   fila->addWidget(izquierda);
 
-  panel = new VentanaPanel(principal->VentanaVisor());
+  panel = new VentanaPanel(compartido.visorPrincipal);
   contenedor = QWidget::createWindowContainer(panel, this);
   contenedor->setObjectName(QStringLiteral("VisorObjetos"));
   contenedor->setFocusPolicy(Qt::ClickFocus);
@@ -235,7 +246,7 @@ void VentanaObjetos::Dibujar() {
 
 void VentanaObjetos::LeerFactor() {
   float factor = 0.0f;
-  if (LeerFactorGiro(principal->Edit1->text(), &factor)) vista.PonerFactor(factor);
+  if (compartido.leerFactor && compartido.leerFactor(&factor)) vista.PonerFactor(factor);
 }
 
 bool VentanaObjetos::TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores) {
@@ -308,19 +319,6 @@ void VentanaObjetos::closeEvent(QCloseEvent* evento) {
   // What only this window made goes now (the window itself, on its close).
   vista.Liberar();
   evento->accept();
-}
-
-void VentanaObjetos::NivelReemplazado() { Recargar(); }
-
-void VentanaObjetos::CuadroCambiado() {
-  ActualizarExportar();
-  // Pages built after the selection: fit again now that there is a frame.
-  Dibujar();
-}
-
-void VentanaObjetos::AntesDeLiberar() {
-  vista.Liberar();
-  ActualizarExportar();
 }
 
 void VentanaObjetos::GuardarCon(

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,25 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
-class TForm1;
 class VentanaPanel;
 
-class VentanaObjetos : public QWidget, public ObservadorVisor {
+// What the window takes from the main window, which outlives it.
+struct CompartidoObjetos {
+  VentanaPanel* visorPrincipal = nullptr;  // whose GL context the viewport borrows
+  // The main window's items, put in this window's menus as they are.
+  QAction* materialesJuego = nullptr;
+  QMenu* fondo = nullptr;
+  QAction* materialesIluminados = nullptr;
+  // The spin factor as the main window reads it; false keeps the last.
+  std::function<bool(float*)> leerFactor;
+};
+
+class VentanaObjetos : public QWidget {
   Q_OBJECT
  public:
-  // A window of `principal` (which must outlive it; it is destroyed with
-  // it), asking through `dialogos` for files and questions.
-  VentanaObjetos(TForm1* principal, IDialogos* dialogos);
+  // A window of `padre` (destroyed with it), asking through `dialogos` for
+  // files and questions.
+  VentanaObjetos(QWidget* padre, const CompartidoObjetos& compartido, IDialogos* dialogos);
   ~VentanaObjetos() override;
 
   QMenuBar* Menu;
@@ -69,10 +80,6 @@ class VentanaObjetos : public QWidget, public ObservadorVisor {
   // One frame now.
   void Dibujar();
 
-  // ObservadorVisor
-  void NivelReemplazado() override;
-  void CuadroCambiado() override;
-  void AntesDeLiberar() override;
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -95,7 +102,7 @@ class VentanaObjetos : public QWidget, public ObservadorVisor {
                   const std::function<bool(const std::string&, const ConfirmarReemplazo&,
                                            std::string*)>& guardar);
 
-  TForm1* principal;
+  CompartidoObjetos compartido;
   IDialogos* dialogos;
   VentanaPanel* panel = nullptr;
   QWidget* contenedor = nullptr;
@@ -103,4 +110,6 @@ class VentanaObjetos : public QWidget, public ObservadorVisor {
   std::vector<EntradaObjeto> entradas;
   VistaObjetos vista;
   std::vector<std::string> escritos;
+  // What the viewer tells this window (Visor.h).
+  ObservadorVisor observador;
 };

@@ -33,11 +33,11 @@ std::vector<std::string> escritos;
 std::string carpetaElegida;
 std::vector<ObservadorVisor*> observadores;
 
-template <class F>
-void Avisar(F aviso) {
+void Avisar(std::function<void()> ObservadorVisor::*aviso) {
   // A copy: an observer may leave while it is told.
   const std::vector<ObservadorVisor*> todos = observadores;
-  for (ObservadorVisor* o : todos) aviso(*o);
+  for (ObservadorVisor* o : todos)
+    if (o->*aviso) (o->*aviso)();
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ void QuitarObservadorVisor(ObservadorVisor* observador) {
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   if (!nivelAbierto.Abrir(archivo, rechazo)) return false;
   escritos.clear();
-  Avisar([](ObservadorVisor& o) { o.NivelReemplazado(); });
+  Avisar(&ObservadorVisor::nivelReemplazado);
   return true;
 }
 
@@ -73,7 +73,7 @@ bool MaterialesPosibles(bool paginas32) {
 
 void ConstruirPaginasYMeshes(bool paginas32) {
   nivelAbierto.ConstruirPaginasYMeshes(dispositivoD3D, paginas32, MaterialesPosibles(paginas32));
-  Avisar([](ObservadorVisor& o) { o.CuadroCambiado(); });
+  Avisar(&ObservadorVisor::cuadroCambiado);
 }
 
 void PonerMaterialesJuego(bool activos) {
@@ -81,7 +81,7 @@ void PonerMaterialesJuego(bool activos) {
   if (nivelAbierto.paginas == nullptr) return;
   nivelAbierto.ReconstruirConMateriales(dispositivoD3D,
                                         MaterialesPosibles(nivelAbierto.paginas->Es32Bits()));
-  Avisar([](ObservadorVisor& o) { o.CuadroCambiado(); });
+  Avisar(&ObservadorVisor::cuadroCambiado);
 }
 
 bool ElegirMesh(int indice) {
@@ -144,7 +144,7 @@ void NavegarConRueda(std::int32_t octavosGrado) {
 
 void PonerFondo(ColorFondo fondo) {
   VistaActual.fondo = fondo;
-  Avisar([](ObservadorVisor& o) { o.CuadroCambiado(); });
+  Avisar(&ObservadorVisor::cuadroCambiado);
 }
 
 std::string TextoUsosMesh(std::int32_t indice) {
@@ -346,7 +346,7 @@ void DibujarVista() {
 }
 
 void LiberarRecursos() {
-  Avisar([](ObservadorVisor& o) { o.AntesDeLiberar(); });
+  Avisar(&ObservadorVisor::antesDeLiberar);
   restoRueda = 0;
   escritos.clear();
   carpetaElegida.clear();

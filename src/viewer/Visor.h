@@ -147,20 +147,18 @@ void AnotarCarpetaGuardado(const std::string& rutaElegida);
 void DibujarVista();
 
 // Other windows that draw the open level with the device (the Objects
-// window) hear of what changes under them. None is told anything about a
-// refused file: nothing changed.
-class ObservadorVisor {
- public:
-  virtual ~ObservadorVisor() = default;
+// window) hear of what changes under them; each function may be empty.
+// None is told anything about a refused file: nothing changed.
+struct ObservadorVisor {
   // Another level was opened in place of the last: what they held of it is
   // gone (its pages and buffers are not built yet).
-  virtual void NivelReemplazado() = 0;
+  std::function<void()> nivelReemplazado;
   // What a frame draws changed: pages and buffers built or rebuilt, another
   // background.
-  virtual void CuadroCambiado() = 0;
+  std::function<void()> cuadroCambiado;
   // The level and the device are about to go: release what was made on
   // the device now.
-  virtual void AntesDeLiberar() = 0;
+  std::function<void()> antesDeLiberar;
 };
 void AgregarObservadorVisor(ObservadorVisor* observador);
 void QuitarObservadorVisor(ObservadorVisor* observador);
