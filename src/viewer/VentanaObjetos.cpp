@@ -101,6 +101,7 @@ void VentanaObjetos::CrearComponentes() {
   raiz->setMenuBar(Menu);
   auto* fila = new QHBoxLayout();
   fila->setContentsMargins(6, 6, 6, 6);
+  fila->setSpacing(6);
   raiz->addLayout(fila, 1);
 
   auto* izquierda = new QWidget(this);
