@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "level/trSalas.h"
+
 std::vector<NodoExportado> NodosDeMesh(int indice) {
   NodoExportado n;
   n.nombre = "mesh-" + std::to_string(indice);
@@ -13,13 +15,21 @@ bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
                          const std::vector<NodoExportado>& nodos,
                          const OpcionesExportacion& opciones, const std::string& ruta,
                          ExportacionPreparada* preparada, std::string* motivo) {
+  return PrepararExportacion(nivel, lista, {}, nodos, opciones, ruta, preparada, motivo);
+}
+
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<trSalaNivel>& salas,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo) {
   FormatoExportacion formato;
   if (!FormatoDeRuta(ruta, &formato)) {
     if (motivo) *motivo = ruta + ": la extensión debe ser .glb, .gltf u .obj";
     return false;
   }
   EscenaExportada escena;
-  if (!ConstruirEscena(nivel, lista, nodos, opciones, &escena, motivo)) return false;
+  if (!ConstruirEscena(nivel, lista, salas, nodos, opciones, &escena, motivo)) return false;
   // The folder part, "/" included, or nothing for a bare name.
   ExportacionPreparada p;
   p.carpeta = ruta.substr(0, ruta.find_last_of('/') + 1);
@@ -51,7 +61,14 @@ bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportaci
 bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      const std::string& ruta, ResumenExportacion* resumen, std::string* motivo) {
+  return ExportarArchivo(nivel, lista, {}, nodos, opciones, ruta, resumen, motivo);
+}
+
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<trSalaNivel>& salas, const std::vector<NodoExportado>& nodos,
+                     const OpcionesExportacion& opciones, const std::string& ruta,
+                     ResumenExportacion* resumen, std::string* motivo) {
   ExportacionPreparada preparada;
-  return PrepararExportacion(nivel, lista, nodos, opciones, ruta, &preparada, motivo) &&
+  return PrepararExportacion(nivel, lista, salas, nodos, opciones, ruta, &preparada, motivo) &&
          EscribirExportacion(preparada, resumen, motivo);
 }

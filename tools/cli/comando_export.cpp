@@ -1,6 +1,6 @@
-// varidazir-cli export: a mesh or an object of a level to glTF 2.0 or OBJ,
-// with a texture atlas of only the regions its faces use; or every object
-// of a level, one .glb each.
+// varidazir-cli export: a mesh, an object, a room or the whole level to
+// glTF 2.0 or OBJ, with a texture atlas of only the regions its faces use;
+// or every object of a level, one .glb each.
 
 #include <charconv>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "comandos.h"
 #include "export/Exportar.h"
 #include "export/ObjetosExportados.h"
+#include "export/SalasExportadas.h"
 #include "level/trObjetos.h"
 #include "level/trRechazo.h"
 #include "scene/NivelAbierto.h"
@@ -21,9 +22,10 @@ namespace {
 
 struct Opciones {
   std::string nivel, salida;
-  std::optional<int> mesh;
+  std::optional<int> mesh, sala;
   std::optional<std::uint32_t> movible, estatico;
   bool todos = false;
+  bool nivelEntero = false, alternas = false;
   OpcionesExportacion exportacion;
 };
 
@@ -40,6 +42,14 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       std::uint32_t id;
       if (!Numero(a[++i], &id)) return "identificador no válido: " + a[i];
       (x == "--moveable" ? o->movible : o->estatico) = id;
+    } else if (x == "--room" && conValor) {
+      int n;
+      if (!Numero(a[++i], &n)) return "índice de sala no válido: " + a[i];
+      o->sala = n;
+    } else if (x == "--level") {
+      o->nivelEntero = true;
+    } else if (x == "--flipped") {
+      o->alternas = true;
     } else if (x == "--all") {
       o->todos = true;
     } else if (x == "--lit") {
@@ -59,10 +69,11 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       return "argumento no reconocido: " + x;
     }
   }
-  const int elegidos =
-      o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() + o->todos;
+  const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() +
+                       o->sala.has_value() + o->nivelEntero + o->todos;
   if (o->nivel.empty() || elegidos != 1 || o->salida.empty())
-    return "faltan NIVEL, una de --mesh, --moveable, --static o --all, y --out";
+    return "faltan NIVEL, una de --mesh, --moveable, --static, --room, --level o --all, y --out";
+  if (o->alternas && !o->nivelEntero) return "--flipped solo vale con --level";
   return {};
 }
 
@@ -85,6 +96,14 @@ bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel&
   // An unknown mesh is refused when the scene is built.
   if (o.mesh) {
     *nodos = NodosDeMesh(*o.mesh);
+    return true;
+  }
+  if (o.sala) return NodosDeSala(abierto.salas, *o.sala, nodos, motivo);
+  if (o.nivelEntero) {
+    OmitidosNivel omitidos;
+    *nodos = NodosDeNivel(abierto.nivel, objetos, abierto.salas, o.alternas, &omitidos);
+    for (const std::string& m : omitidos.motivos)
+      std::fprintf(stderr, "varidazir-cli export: aviso: omitido: %s\n", m.c_str());
     return true;
   }
   if (o.movible) {
@@ -155,8 +174,8 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
   std::vector<NodoExportado> nodos;
   if (!Nodos(o, *abierto, objetos, &nodos, &motivo)) return Fallo(o.nivel + ": " + motivo);
   ResumenExportacion resumen;
-  if (!ExportarArchivo(abierto->nivel, *abierto->lista, nodos, o.exportacion, o.salida, &resumen,
-                       &motivo))
+  if (!ExportarArchivo(abierto->nivel, *abierto->lista, abierto->salas.salas, nodos, o.exportacion,
+                       o.salida, &resumen, &motivo))
     return Fallo(o.nivel + ": " + motivo);
   AvisarOmitidas(resumen);
   for (const std::string& a : resumen.archivos) std::printf("%s\n", a.c_str());

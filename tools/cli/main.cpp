@@ -39,13 +39,20 @@ const Comando kComandos[] = {
      "  --background RRGGBB  color de fondo en hexadecimal (FF00FF, magenta)\n",
      ComandoRender},
     {"export",
-     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out ARCHIVO.glb|.gltf|.obj "
-     "[--pages whole] [--scale S] [--lit] | NIVEL.tr4 --all --out CARPETA [--lit]",
-     "Escribe un mesh, un movible (en la pose de reposo) o un estático en glTF 2.0 u OBJ,\n"
-     "con un atlas de las zonas de textura que usan sus caras.\n"
+     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID | --room N | --level [--flipped]) "
+     "--out ARCHIVO.glb|.gltf|.obj [--pages whole] [--scale S] [--lit] | "
+     "NIVEL.tr4 --all --out CARPETA [--lit]",
+     "Escribe un mesh, un movible (en la pose de reposo), un estático, una sala o el nivel\n"
+     "entero en glTF 2.0 u OBJ, con un atlas de las zonas de textura que usan sus caras.\n"
      "  --mesh N        el mesh N de la lista\n"
      "  --moveable ID   el movible con ese identificador de objeto\n"
      "  --static ID     el estático con ese identificador de objeto\n"
+     "  --room N        la sala N: sus caras con la luz de sus vértices (COLOR_0), en un\n"
+     "                  nodo room-N colocado en (x, 0, z) de la sala\n"
+     "  --level         el nivel en el mundo: cada sala que no es alterna de otra, cada\n"
+     "                  estático colocado (static-ID-NOMBRE) y cada objeto colocado\n"
+     "                  (item-K-NOMBRE) en reposo, girados en su sitio\n"
+     "  --flipped       con --level, cada sala con alterna cambiada por ella\n"
      "  --out ARCHIVO   el formato sale de la extensión; los archivos de al lado\n"
      "                  llevan el mismo nombre:\n"
      "                    .glb   un solo archivo, todo dentro\n"

@@ -18,16 +18,14 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
   imagen.width = static_cast<png_uint_32>(ancho);
   imagen.height = static_cast<png_uint_32>(alto);
   imagen.format = PNG_FORMAT_RGBA;
-  // First the size, then the bytes.
-  png_alloc_size_t tamano = 0;
-  bool bien =
-      png_image_write_to_memory(&imagen, nullptr, &tamano, 0, rgba, ancho * 4, nullptr) != 0;
-  if (bien) {
-    png->resize(tamano);
-    bien =
-        png_image_write_to_memory(&imagen, png->data(), &tamano, 0, rgba, ancho * 4, nullptr) != 0;
-    png->resize(tamano);
-  }
+  // One encoding into room for the largest PNG the image can give, then cut
+  // to what it took (asking for the size first would encode it twice).
+  png_alloc_size_t tamano = PNG_IMAGE_PNG_SIZE_MAX(imagen);
+  png->resize(tamano);
+  const bool bien =
+      png_image_write_to_memory(&imagen, png->data(), &tamano, 0, rgba, ancho * 4, nullptr) != 0;
+  png->resize(bien ? tamano : 0);
+  png->shrink_to_fit();
   if (!bien && motivo != nullptr) *motivo = imagen.message;
   png_image_free(&imagen);
   return bien;
