@@ -79,11 +79,11 @@ bool CamaraVuelo::Inicio(const trSalasNivel& salas, const std::array<double, 3>&
         Colocacion({static_cast<double>(it.x), static_cast<double>(it.y),
                     static_cast<double>(it.z)},
                    static_cast<std::uint16_t>(it.angulo), origen);
-    ojo = {static_cast<float>(lugar.mundo[12]),
-           -static_cast<float>(lugar.mundo[13]) + kAlturaOjoLara,
-           static_cast<float>(lugar.mundo[14])};
     guinada = static_cast<float>(std::atan2(lugar.mundo[8], lugar.mundo[10]));
     cabeceo = 0.0f;
+    ojo = {static_cast<float>(lugar.mundo[12]) + kAvanceOjoLara * std::sin(guinada),
+           -static_cast<float>(lugar.mundo[13]) + kAlturaOjoLara,
+           static_cast<float>(lugar.mundo[14]) + kAvanceOjoLara * std::cos(guinada)};
     return true;
   }
   return false;

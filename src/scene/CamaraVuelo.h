@@ -34,15 +34,18 @@ struct TeclasVuelo {
 
 // What the speed starts at, how much each wheel notch multiplies it by,
 // its bounds, and how much Shift multiplies it by.
-constexpr float kVelocidadVuelo = 4096.0f;
+constexpr float kVelocidadVuelo = 2048.0f;
 constexpr float kPasoVelocidad = 1.25f;
 constexpr float kVelocidadMinima = 128.0f, kVelocidadMaxima = 131072.0f;
 constexpr float kFactorRapido = 4.0f;
 // Radians of turn per pixel of drag, and the pitch's bound.
 constexpr float kRadianesPorPixel = 0.005f;
 constexpr float kCabeceoMaximo = 1.55f;
-// The eye's height over LARA's item (her feet) at Home, game units.
-constexpr float kAlturaOjoLara = 640.0f;
+// Where the eye stands at Home: so high over LARA's item (her feet) and so
+// far ahead of it along her angle, game units: about her eyes, clear of
+// her own pieces.
+constexpr float kAlturaOjoLara = 680.0f;
+constexpr float kAvanceOjoLara = 192.0f;
 
 using Punto3 = std::array<float, 3>;
 
@@ -65,8 +68,8 @@ class CamaraVuelo {
   // F: the whole box in view with the projection's `aspecto`, from the
   // current yaw and looking down at kCabeceoEntero.
   void Entero(float aspecto);
-  // Home: the eye kAlturaOjoLara over LARA's item (moveable id 0) looking
-  // along her angle, level; `origen` is where the batch's origin is in the
+  // Home: the eye kAlturaOjoLara over LARA's item (moveable id 0) and
+  // kAvanceOjoLara ahead of it, looking along her angle, level; `origen` is where the batch's origin is in the
   // world. False, changing nothing, when the level places no LARA.
   bool Inicio(const trSalasNivel& salas, const std::array<double, 3>& origen);
 

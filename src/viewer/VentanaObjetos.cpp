@@ -1,6 +1,7 @@
 #include "viewer/VentanaObjetos.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -13,11 +14,15 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/gl/ImagenPNG.h"
+#include "scene/NivelDibujado.h"
+#include "viewer/ControlVuelo.h"
 #include "viewer/Dialogos.h"
 #include "viewer/VentanaPanel.h"
+#include "viewer/VistaVuelo.h"
 
 namespace {
 constexpr int kAnchoInicial = 1100, kAltoInicial = 720, kAnchoColumna = 320;
@@ -30,6 +35,12 @@ VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrin
   setAttribute(Qt::WA_DeleteOnClose);
   // Closing the main window ends the program, this one open or not.
   setAttribute(Qt::WA_QuitOnClose, false);
+  control = new ControlVuelo(
+      this,
+      [this]() -> CamaraVuelo* {
+        return vista.Vuelo().Activa() ? &vista.Vuelo().Camara() : nullptr;
+      },
+      [this] { Dibujar(); }, [this] { MostrarEstado(); });
   CrearMenu();
   CrearComponentes();
   ConectarVisor();
@@ -38,10 +49,18 @@ VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrin
   // the frame again; the device about to go: the swap chain first.
   observador.nivelReemplazado = [this] { Recargar(); };
   observador.cuadroCambiado = [this] {
+    // A room or the level is built again with the new pages and materials.
+    if (vista.Vuelo().Activa()) {
+      std::string motivo;
+      if (!vista.Vuelo().Reconstruir(vista.Vuelo().Invertido(), &motivo))
+        MostrarEstado(QString::fromStdString(motivo));
+    }
     ActualizarExportar();
     Dibujar();
   };
   observador.antesDeLiberar = [this] {
+    control->Parar();
+    vista.Vuelo().Olvidar();
     vista.Liberar();
     ActualizarExportar();
   };
@@ -71,11 +90,20 @@ void VentanaObjetos::CrearMenu() {
   if (compartido.materialesJuego != nullptr) View->addAction(compartido.materialesJuego);
   if (compartido.fondo != nullptr) View->addMenu(compartido.fondo);
   connect(Fit, &QAction::triggered, this, [this] {
+    if (EnVuelo()) {
+      vista.Vuelo().Entero(AspectoVisor());
+      Dibujar();
+      return;
+    }
     const QSize t = TamanoVisor();
     if (vista.Encuadrar(t.width(), t.height())) Dibujar();
   });
   connect(ResetView, &QAction::triggered, this, [this] {
-    vista.Reiniciar();
+    // A room or the level: at LARA's item, or the whole.
+    if (EnVuelo())
+      vista.Vuelo().Inicio(AspectoVisor());
+    else
+      vista.Reiniciar();
     Dibujar();
   });
 
@@ -116,12 +144,16 @@ void VentanaObjetos::CrearComponentes() {
   Lista = new QListWidget(izquierda);
   Lista->setObjectName(QStringLiteral("ListaObjetos"));
   Lista->setUniformItemSizes(true);
+  Invertido = new QCheckBox(QStringLiteral("Flipped"), izquierda);
+  Invertido->setObjectName(QStringLiteral("InvertidoObjetos"));
+  Invertido->setToolTip(QStringLiteral("El nivel con sus salas alternas"));
   Estado = new QLabel(izquierda);
   Estado->setObjectName(QStringLiteral("EstadoObjetos"));
   Estado->setWordWrap(true);
   Estado->setTextFormat(Qt::PlainText);
   columna->addWidget(Filtro);
   columna->addWidget(Lista, 1);
+  columna->addWidget(Invertido);
   columna->addWidget(Estado);
   fila->addWidget(izquierda);
 
@@ -135,14 +167,20 @@ void VentanaObjetos::CrearComponentes() {
   Filtro->installEventFilter(this);
   connect(Filtro, &QLineEdit::textChanged, this, [this] { AplicarFiltro(); });
   connect(Lista, &QListWidget::currentRowChanged, this, [this](int f) { ElegirFila(f); });
+  connect(Invertido, &QCheckBox::toggled, this, [this] { CambiarInvertido(); });
 }
 
 void VentanaObjetos::ConectarVisor() {
-  panel->AlPulsarRaton = [this](QMouseEvent*) {
+  panel->AlPulsarRaton = [this](QMouseEvent* e) {
     contenedor->setFocus(Qt::MouseFocusReason);
+    control->Pulsar(e);
   };
   panel->AlDobleClic = [this](QMouseEvent*) { Fit->trigger(); };
   panel->AlMoverRaton = [this](QMouseEvent* e) {
+    if (EnVuelo()) {
+      control->Mover(e);
+      return;
+    }
     const bool derecho = e->buttons() & Qt::RightButton;
     if (!derecho && !(e->buttons() & Qt::LeftButton)) return;
     LeerFactor();
@@ -153,12 +191,31 @@ void VentanaObjetos::ConectarVisor() {
   };
   panel->AlSoltarRaton = [this](QMouseEvent*) { vista.Soltar(); };
   panel->AlGirarRueda = [this](QWheelEvent* e) {
+    // In a room or the level the wheel sets the speed: nothing to draw.
+    if (EnVuelo()) {
+      control->Rueda(e->angleDelta().y());
+      return;
+    }
     vista.Rueda(e->angleDelta().y());
     Dibujar();
   };
-  panel->AlPulsarTecla = [this](QKeyEvent* e) { return TeclaVisor(e->key(), e->modifiers()); };
+  panel->AlPulsarTecla = [this](QKeyEvent* e) {
+    if (EnVuelo() && control->Tecla(e, true)) return true;
+    return TeclaVisor(e->key(), e->modifiers());
+  };
+  panel->AlSoltarTecla = [this](QKeyEvent* e) { return control->Tecla(e, false); };
+  panel->AlPerderFoco = [this] { control->Parar(); };
   panel->AlExponer = [this] { Dibujar(); };
   panel->AlRedimensionar = [this] { Dibujar(); };
+}
+
+bool VentanaObjetos::EnVuelo() const { return vista.Vuelo().Activa(); }
+
+float VentanaObjetos::AspectoVisor() const {
+  const QSize t = TamanoVisor();
+  return t.width() > 0 && t.height() > 0
+             ? static_cast<float>(t.width()) / static_cast<float>(t.height())
+             : 1.0f;
 }
 
 QSize VentanaObjetos::TamanoVisor() const {
@@ -178,14 +235,22 @@ void VentanaObjetos::PonerTitulo() {
 }
 
 void VentanaObjetos::Recargar() {
+  control->Parar();
   vista.Olvidar();
+  vista.Vuelo().Olvidar();
   escritos.clear();
   entradas = listaMeshes != nullptr ? EntradasObjetos(nivelAbierto.objetos)
                                     : std::vector<EntradaObjeto>{};
+  if (listaMeshes != nullptr)
+    for (EntradaObjeto& e : EntradasSalas(nivelAbierto.salas)) entradas.push_back(std::move(e));
   {
     const QSignalBlocker callado(Lista);
     Lista->clear();
-    for (const EntradaObjeto& e : entradas) Lista->addItem(QString::fromStdString(e.texto));
+    for (const EntradaObjeto& e : entradas) {
+      Lista->addItem(QString::fromStdString(e.texto));
+      // The heading is not chosen: the keys pass over it.
+      if (e.clase == ClaseEntrada::Salas) Lista->item(Lista->count() - 1)->setFlags(Qt::NoItemFlags);
+    }
     Lista->setCurrentRow(-1);
   }
   AplicarFiltro();
@@ -197,15 +262,37 @@ void VentanaObjetos::Recargar() {
 
 void VentanaObjetos::AplicarFiltro() {
   const std::string filtro = Filtro->text().toStdString();
-  for (int i = 0; i < Lista->count() && static_cast<std::size_t>(i) < entradas.size(); ++i)
-    Lista->item(i)->setHidden(!CoincideFiltro(entradas[static_cast<std::size_t>(i)], filtro));
+  int cabecera = -1;
+  bool algunaSala = false;
+  for (int i = 0; i < Lista->count() && static_cast<std::size_t>(i) < entradas.size(); ++i) {
+    const EntradaObjeto& e = entradas[static_cast<std::size_t>(i)];
+    const bool coincide = CoincideFiltro(e, filtro);
+    Lista->item(i)->setHidden(!coincide);
+    if (e.clase == ClaseEntrada::Salas) cabecera = i;
+    if (e.clase == ClaseEntrada::Sala && coincide) algunaSala = true;
+  }
+  // "Rooms (N)" heads the rooms shown, and only them.
+  if (cabecera >= 0) Lista->item(cabecera)->setHidden(!algunaSala);
 }
 
 void VentanaObjetos::ElegirFila(int fila) {
   escritos.clear();
-  if (fila < 0 || static_cast<std::size_t>(fila) >= entradas.size()) {
+  control->Parar();
+  const ClaseEntrada clase = fila < 0 || static_cast<std::size_t>(fila) >= entradas.size()
+                                 ? ClaseEntrada::Salas
+                                 : entradas[static_cast<std::size_t>(fila)].clase;
+  if (clase == ClaseEntrada::Salas) {
     vista.Olvidar();
+    vista.Vuelo().Olvidar();
     MostrarEstado();
+  } else if (clase == ClaseEntrada::Sala || clase == ClaseEntrada::Nivel) {
+    vista.Olvidar();
+    std::string motivo;
+    if (vista.Vuelo().Elegir(entradas[static_cast<std::size_t>(fila)], Invertido->isChecked(),
+                             AspectoVisor(), &motivo))
+      MostrarEstado();
+    else
+      MostrarEstado(QString::fromStdString(motivo));
   } else {
     std::string motivo;
     const QSize t = TamanoVisor();
@@ -222,8 +309,26 @@ void VentanaObjetos::MostrarEstado(const QString& aviso) {
   QStringList lineas;
   if (listaMeshes == nullptr) lineas << QStringLiteral("No hay ningún nivel abierto.");
   else
-    lineas << QStringLiteral("%1 objetos").arg(entradas.size());
+    lineas << QStringLiteral("%1 objetos").arg(std::count_if(
+        entradas.begin(), entradas.end(),
+        [](const EntradaObjeto& e) { return e.clase == ClaseEntrada::Objeto; }));
   if (vista.HayObjeto()) lineas << QString::fromStdString(vista.Elegida().texto);
+  if (EnVuelo()) {
+    const VistaVuelo& v = vista.Vuelo();
+    QString linea = QString::fromStdString(v.Elegida().texto);
+    if (v.Elegida().clase == ClaseEntrada::Nivel) {
+      const NivelDibujado& d = *v.Dibujo();
+      if (v.Invertido()) linea += QStringLiteral(" (flipped)");
+      linea += QStringLiteral(" · %1 salas · %2 estáticos · %3 items")
+                   .arg(d.salas)
+                   .arg(d.estaticos)
+                   .arg(d.items);
+      if (d.incompleto) linea += QStringLiteral(" · incompleto");
+    }
+    lineas << linea;
+    lineas << QStringLiteral("Velocidad %1 (rueda); W/A/S/D, Q/E, arrastrar")
+                  .arg(static_cast<int>(v.Camara().velocidad));
+  }
   if (!aviso.isEmpty()) lineas << aviso;
   if (!escritos.empty()) {
     QStringList nombres;
@@ -235,7 +340,7 @@ void VentanaObjetos::MostrarEstado(const QString& aviso) {
 }
 
 void VentanaObjetos::ActualizarExportar() {
-  ExportObject->setEnabled(vista.HayObjeto() && listaMeshes != nullptr);
+  ExportObject->setEnabled((vista.HayObjeto() || EnVuelo()) && listaMeshes != nullptr);
   SavePicture->setEnabled(dispositivoD3D != nullptr && texturasNivel != nullptr);
 }
 
@@ -301,7 +406,7 @@ bool VentanaObjetos::eventFilter(QObject* objeto, QEvent* evento) {
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Down) {
       // The first match, and the keyboard to the list.
       for (int i = 0; i < Lista->count(); ++i)
-        if (!Lista->item(i)->isHidden()) {
+        if (!Lista->item(i)->isHidden() && (Lista->item(i)->flags() & Qt::ItemIsSelectable)) {
           if (Lista->currentRow() == i)
             ElegirFila(i);
           else
@@ -355,7 +460,32 @@ void VentanaObjetos::GuardarCon(
   MostrarEstado();
 }
 
+void VentanaObjetos::CambiarInvertido() {
+  // The level shown is built again in the other state, the eye kept.
+  if (!EnVuelo() || vista.Vuelo().Elegida().clase != ClaseEntrada::Nivel) return;
+  std::string motivo;
+  escritos.clear();
+  if (vista.Vuelo().Reconstruir(Invertido->isChecked(), &motivo))
+    MostrarEstado();
+  else
+    MostrarEstado(QString::fromStdString(motivo));
+  ActualizarExportar();
+  Dibujar();
+}
+
 void VentanaObjetos::ExportarClick() {
+  if (EnVuelo()) {
+    const EntradaObjeto e = vista.Vuelo().Elegida();
+    const std::int32_t sala = e.clase == ClaseEntrada::Sala ? e.indice : -1;
+    const bool invertido = sala < 0 && vista.Vuelo().Invertido();
+    GuardarCon(QStringLiteral("Exportar"), QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
+               NombreSalaNivel(sala, invertido),
+               [this, sala, invertido](const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                                       std::string* motivo) {
+                 return ExportarSalaNivel(sala, invertido, ruta, confirmar, motivo, &escritos);
+               });
+    return;
+  }
   if (!vista.HayObjeto()) return;
   const EntradaObjeto e = vista.Elegida();
   GuardarCon(QStringLiteral("Exportar objeto"),
@@ -369,7 +499,13 @@ void VentanaObjetos::ExportarClick() {
 
 void VentanaObjetos::GuardarImagenClick() {
   std::string nombre;
-  if (vista.HayObjeto())
+  if (EnVuelo()) {
+    const EntradaObjeto& e = vista.Vuelo().Elegida();
+    nombre = std::filesystem::path(NombreSalaNivel(e.clase == ClaseEntrada::Sala ? e.indice : -1,
+                                                   vista.Vuelo().Invertido()))
+                 .replace_extension(".png")
+                 .string();
+  } else if (vista.HayObjeto())
     nombre = std::filesystem::path(
                  NombreObjetoNivel(vista.Elegida().tipo, vista.Elegida().indice))
                  .replace_extension(".png")

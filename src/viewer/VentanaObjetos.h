@@ -24,8 +24,10 @@
 #include "viewer/Visor.h"
 #include "viewer/VistaObjetos.h"
 
+class ControlVuelo;
 class IDialogos;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -62,6 +64,8 @@ class VentanaObjetos : public QWidget {
   QAction* SavePicture;
   QLineEdit* Filtro;
   QListWidget* Lista;
+  // Under the list: the level drawn flipped (its alternate rooms).
+  QCheckBox* Invertido;
   // Under the list: the selection, a reason, what an export wrote.
   QLabel* Estado;
 
@@ -69,6 +73,9 @@ class VentanaObjetos : public QWidget {
   QWidget* ContenedorVisor() const { return contenedor; }
   QVBoxLayout* Columna() const { return columna; }
   const VistaObjetos& Vista() const { return vista; }
+  // Whether a room or the level is shown (the fly keys and mouse apply).
+  bool EnVuelo() const;
+  const ControlVuelo* Vuelo() const { return control; }
   // The viewport's size in device pixels.
   QSize TamanoVisor() const;
 
@@ -95,6 +102,8 @@ class VentanaObjetos : public QWidget {
   void ActualizarExportar();
   bool TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores);
   void LeerFactor();
+  float AspectoVisor() const;
+  void CambiarInvertido();
   void ExportarClick();
   void GuardarImagenClick();
   // Runs the save dialog, asks before replacing, and says why it failed.
@@ -109,6 +118,7 @@ class VentanaObjetos : public QWidget {
   QVBoxLayout* columna = nullptr;
   std::vector<EntradaObjeto> entradas;
   VistaObjetos vista;
+  ControlVuelo* control = nullptr;
   std::vector<std::string> escritos;
   // What the viewer tells this window (Visor.h).
   ObservadorVisor observador;

@@ -120,6 +120,15 @@ void VentanaPanel::keyPressEvent(QKeyEvent* evento) {
   if (!AlPulsarTecla || !AlPulsarTecla(evento)) QWindow::keyPressEvent(evento);
 }
 
+void VentanaPanel::keyReleaseEvent(QKeyEvent* evento) {
+  if (!AlSoltarTecla || !AlSoltarTecla(evento)) QWindow::keyReleaseEvent(evento);
+}
+
+void VentanaPanel::focusOutEvent(QFocusEvent* evento) {
+  if (AlPerderFoco) AlPerderFoco();
+  QWindow::focusOutEvent(evento);
+}
+
 bool VentanaPanel::event(QEvent* evento) {
   // A native window of its own takes the drops that land on it.
   switch (evento->type()) {

@@ -48,6 +48,9 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   std::function<void(QWheelEvent*)> AlGirarRueda;
   // Keys typed while the viewport has the focus; true when handled.
   std::function<bool(QKeyEvent*)> AlPulsarTecla;
+  // Keys let go there (repeats included); the keys gone elsewhere.
+  std::function<bool(QKeyEvent*)> AlSoltarTecla;
+  std::function<void()> AlPerderFoco;
   // Files dropped onto the viewport (the window's other parts take their
   // own drops): true when the drop is taken.
   std::function<bool(const QMimeData*)> AlAceptarArrastre;
@@ -67,6 +70,8 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
   void wheelEvent(QWheelEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
+  void keyReleaseEvent(QKeyEvent* evento) override;
+  void focusOutEvent(QFocusEvent* evento) override;
   bool event(QEvent* evento) override;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "export/Exportar.h"
 #include "export/ObjetosExportados.h"
+#include "export/SalasExportadas.h"
 #include "level/trMesh.h"
 #include "level/trRechazo.h"
 #include "platform/gl/ImagenPNG.h"
@@ -207,11 +208,15 @@ bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReempla
 }
 
 bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
-              const ConfirmarReemplazo& confirmar, std::string* motivo) {
+              const ConfirmarReemplazo& confirmar, std::string* motivo,
+              const std::vector<trSalaNivel>* salas = nullptr) {
   OpcionesExportacion opciones;
   opciones.materialesIluminados = exportarIluminado;
   ExportacionPreparada preparada;
-  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta, &preparada, motivo))
+  if (!(salas != nullptr ? PrepararExportacion(nivelActual, *listaMeshes, *salas, nodos, opciones,
+                                               ruta, &preparada, motivo)
+                         : PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta,
+                                               &preparada, motivo)))
     return false;
   const std::vector<std::string> rutas = preparada.Rutas();
   if (!PuedeEscribir(rutas, confirmar)) return true;
@@ -292,6 +297,29 @@ bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::stri
   return true;
 }
 
+bool ExportarSalaNivel(std::int32_t sala, bool invertido, const std::string& ruta,
+                       const ConfirmarReemplazo& confirmar, std::string* motivo,
+                       std::vector<std::string>* escritosAqui) {
+  escritosAqui->clear();
+  if (listaMeshes == nullptr) {
+    *motivo = "no hay ningún nivel abierto";
+    return false;
+  }
+  // The node list `export --room N` / `--level [--flipped]` builds.
+  std::vector<NodoExportado> nodos;
+  if (sala >= 0) {
+    if (!NodosDeSala(nivelAbierto.salas, sala, &nodos, motivo)) return false;
+  } else {
+    OmitidosNivel omitidos;
+    nodos = NodosDeNivel(nivelActual, nivelAbierto.objetos, nivelAbierto.salas, invertido,
+                         &omitidos);
+  }
+  escritos.clear();
+  if (!Exportar(nodos, ruta, confirmar, motivo, &nivelAbierto.salas.salas)) return false;
+  *escritosAqui = escritos;
+  return true;
+}
+
 ExportacionPosible QueSePuedeExportar() {
   return {.mesh = meshActual != nullptr && listaMeshes != nullptr,
           .objeto = PrimerUso() != nullptr,
@@ -326,6 +354,12 @@ std::string NombreObjetoNivel(trTipoObjeto tipo, std::int32_t indice) {
   if (tipo == trTipoObjeto::Estatico && i < o.estaticos.size())
     return PrefijoNivel() + NombreArchivoObjeto(tipo, o.estaticos[i].id, o.estaticos[i].nombre);
   return {};
+}
+
+std::string NombreSalaNivel(std::int32_t sala, bool invertido) {
+  if (listaMeshes == nullptr) return {};
+  if (sala >= 0) return PrefijoNivel() + "room-" + std::to_string(sala) + ".glb";
+  return PrefijoNivel() + (invertido ? "level-flipped.glb" : "level.glb");
 }
 
 std::string CarpetaGuardado() {

@@ -175,6 +175,15 @@ bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::stri
 // "title-ng-moveable-0-LARA.glb"; empty for no such object.
 std::string NombreObjetoNivel(trTipoObjeto tipo, std::int32_t indice);
 
+// What `varidazir-cli export --room N` (`sala` N) or `--level` (`sala` -1,
+// with `--flipped` when `invertido`) writes for the open level, as
+// ExportarObjetoNivel does for an object.
+bool ExportarSalaNivel(std::int32_t sala, bool invertido, const std::string& ruta,
+                       const ConfirmarReemplazo& confirmar, std::string* motivo,
+                       std::vector<std::string>* escritos);
+// "title-ng-room-3.glb", "title-ng-level.glb", "title-ng-level-flipped.glb".
+std::string NombreSalaNivel(std::int32_t sala, bool invertido);
+
 // The release sequence: selection, mesh list, page set, device, mouse
 // accumulator, in that order, each pointer left null (and what the Export
 // menu and the wheel remember forgotten). Running it again finds nothing to release.

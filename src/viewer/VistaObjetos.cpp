@@ -9,6 +9,7 @@
 #include "scene/Encuadre.h"
 #include "viewer/MouseD3D.h"
 #include "viewer/Visor.h"
+#include "viewer/VistaVuelo.h"
 
 namespace {
 std::string Piezas(std::size_t n) {
@@ -39,6 +40,30 @@ std::vector<EntradaObjeto> EntradasObjetos(const trObjetosNivel& objetos) {
   return entradas;
 }
 
+std::vector<EntradaObjeto> EntradasSalas(const trSalasNivel& salas) {
+  std::vector<EntradaObjeto> entradas;
+  if (salas.salas.empty()) return entradas;
+  EntradaObjeto cabecera;
+  cabecera.clase = ClaseEntrada::Salas;
+  cabecera.texto = "Rooms (" + std::to_string(salas.salas.size()) + ")";
+  entradas.push_back(cabecera);
+  for (std::size_t i = 0; i < salas.salas.size(); ++i) {
+    const trSalaNivel& s = salas.salas[i];
+    EntradaObjeto e;
+    e.clase = ClaseEntrada::Sala;
+    e.indice = static_cast<std::int32_t>(i);
+    e.texto = "Room " + std::to_string(i) + " · " + std::to_string(s.vertices.size()) +
+              " vértices · " + std::to_string(s.caras.size()) + " caras";
+    if (s.esAlterna) e.texto += " · flipped";
+    entradas.push_back(e);
+  }
+  EntradaObjeto nivel;
+  nivel.clase = ClaseEntrada::Nivel;
+  nivel.texto = "Level";
+  entradas.push_back(nivel);
+  return entradas;
+}
+
 bool CoincideFiltro(const EntradaObjeto& entrada, const std::string& filtro) {
   const auto inicio = filtro.find_first_not_of(" \t");
   if (inicio == std::string::npos) return true;
@@ -47,7 +72,8 @@ bool CoincideFiltro(const EntradaObjeto& entrada, const std::string& filtro) {
   return Minusculas(entrada.texto).find(buscado) != std::string::npos;
 }
 
-VistaObjetos::VistaObjetos() : raton(std::make_unique<MouseD3D>(0.1f, 6.0f)) {
+VistaObjetos::VistaObjetos()
+    : raton(std::make_unique<MouseD3D>(0.1f, 6.0f)), vuelo(std::make_unique<VistaVuelo>()) {
   vista.fondo = VistaActual.fondo;
 }
 
@@ -66,6 +92,7 @@ float Aspecto(std::int32_t ancho, std::int32_t alto) {
 
 bool VistaObjetos::Elegir(const EntradaObjeto& nueva, std::int32_t ancho, std::int32_t alto,
                           std::string* motivo) {
+  vuelo->Olvidar();
   if (listaMeshes == nullptr) {
     Olvidar();
     *motivo = "no hay ningún nivel abierto";
@@ -166,7 +193,10 @@ void VistaObjetos::Terminar() { dispositivoD3D->PonerDestino(nullptr); }
 
 bool VistaObjetos::Dibujar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto) {
   if (!Preparar(ventana, ancho, alto)) return false;
-  DibujarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{}, *listaMeshes);
+  if (vuelo->Activa())
+    vuelo->Dibujar(*dispositivoD3D, Aspecto(ancho, alto), vista.fondo);
+  else
+    DibujarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{}, *listaMeshes);
   Terminar();
   ++cuadros;
   return true;
@@ -176,8 +206,12 @@ bool VistaObjetos::Capturar(IVentanaD3D* ventana, std::int32_t ancho, std::int32
                             std::int32_t* anchoLeido, std::int32_t* altoLeido,
                             std::vector<std::uint8_t>* rgba) {
   if (!Preparar(ventana, ancho, alto)) return false;
-  const bool leido = CapturarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{},
-                                    *listaMeshes, anchoLeido, altoLeido, rgba);
+  const bool leido =
+      vuelo->Activa()
+          ? vuelo->Capturar(*dispositivoD3D, Aspecto(ancho, alto), vista.fondo, anchoLeido,
+                            altoLeido, rgba)
+          : CapturarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{},
+                           *listaMeshes, anchoLeido, altoLeido, rgba);
   Terminar();
   ++cuadros;
   return leido;

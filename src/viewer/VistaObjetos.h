@@ -21,25 +21,37 @@
 #include <vector>
 
 #include "level/trObjetos.h"
+#include "level/trSalas.h"
 #include "platform/d3d8/d3d8.h"
 #include "scene/Cuadro.h"
 #include "scene/ObjetoPosado.h"
 
 class dxVentanaAdicional;
 class MouseD3D;
+class VistaVuelo;
 
-// One line of the list: a moveable (in level order) or a static.
+// What a line of the list stands for: an object, the "Rooms (N)" heading
+// (not selectable), a room, the whole level.
+enum class ClaseEntrada { Objeto, Salas, Sala, Nivel };
+
+// One line of the list: a moveable (in level order) or a static, or a room
+// or the level.
 struct EntradaObjeto {
   trTipoObjeto tipo = trTipoObjeto::Movible;
-  std::int32_t indice = 0;  // in trObjetosNivel::movibles or estaticos
+  std::int32_t indice = 0;  // in trObjetosNivel::movibles or estaticos; a room's index
   std::uint32_t id = 0;
   // "LARA (0) · LARA_SKIN · 15 piezas", "ROCK_1 (3) · 1 pieza": the name and
   // ID, whose meshes LARA wears when they are another's, the piece count.
   std::string texto;
+  ClaseEntrada clase = ClaseEntrada::Objeto;
 };
 
 // The moveables in level order, then the statics.
 std::vector<EntradaObjeto> EntradasObjetos(const trObjetosNivel& objetos);
+// After them: "Rooms (N)", one entry per room ("Room 3 · 412 vértices ·
+// 300 caras", an alternate marked "· flipped"), then "Level"; nothing for a
+// level without rooms.
+std::vector<EntradaObjeto> EntradasSalas(const trSalasNivel& salas);
 
 // Whether `filtro` (blanks around it ignored) is found in the entry's text,
 // letters of any case; an empty filter matches everything.
@@ -86,6 +98,11 @@ class VistaObjetos {
   bool Capturar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto,
                 std::int32_t* anchoLeido, std::int32_t* altoLeido,
                 std::vector<std::uint8_t>* rgba);
+  // A room or the level (VistaVuelo.h), drawn in place of the object while
+  // one is chosen there.
+  VistaVuelo& Vuelo() { return *vuelo; }
+  const VistaVuelo& Vuelo() const { return *vuelo; }
+
   // Releases the swap chain; the next frame makes another.
   void Liberar();
   // Frames drawn so far, for tests and measurements.
@@ -105,4 +122,5 @@ class VistaObjetos {
   dxVentanaAdicional* adicional = nullptr;
   IVentanaD3D* ventanaAdicional = nullptr;
   long long cuadros = 0;
+  std::unique_ptr<VistaVuelo> vuelo;
 };

@@ -38,19 +38,20 @@ TEST(CamaraVuelo, MovesByTheKeysHeldForTheTimeAlongTheLook) {
   w.adelante = s.atras = a.izquierda = d.derecha = q.abajo = e.arriba = true;
   wRapido.adelante = wRapido.rapido = true;
   wd.adelante = wd.derecha = true;
+  constexpr float V = kVelocidadVuelo;
   const CasoMover casos[] = {
-      {"W ahead +z", 0, 0, w, 0.5, {0, 0, 2048}},
-      {"S back", 0, 0, s, 0.5, {0, 0, -2048}},
-      {"A left", 0, 0, a, 0.25, {-1024, 0, 0}},
-      {"D right", 0, 0, d, 0.25, {1024, 0, 0}},
-      {"Q down", 0, 0, q, 1.0, {0, -4096, 0}},
-      {"E up", 0, 0, e, 1.0, {0, 4096, 0}},
-      {"Shift four times", 0, 0, wRapido, 0.5, {0, 0, 8192}},
-      {"W at a quarter turn goes +x", kPi / 2, 0, w, 1.0, {4096, 0, 0}},
-      {"D at a quarter turn goes -z", kPi / 2, 0, d, 1.0, {0, 0, -4096}},
-      {"W looking up climbs", 0, kPi / 6, w, 1.0, {0, 2048, 4096 * std::cos(kPi / 6)}},
-      {"D looking up stays level", 0, kPi / 6, d, 1.0, {4096, 0, 0}},
-      {"W and D together", 0, 0, wd, 1.0, {4096, 0, 4096}},
+      {"W ahead +z", 0, 0, w, 0.5, {0, 0, V / 2}},
+      {"S back", 0, 0, s, 0.5, {0, 0, -V / 2}},
+      {"A left", 0, 0, a, 0.25, {-V / 4, 0, 0}},
+      {"D right", 0, 0, d, 0.25, {V / 4, 0, 0}},
+      {"Q down", 0, 0, q, 1.0, {0, -V, 0}},
+      {"E up", 0, 0, e, 1.0, {0, V, 0}},
+      {"Shift four times", 0, 0, wRapido, 0.5, {0, 0, 2 * V}},
+      {"W at a quarter turn goes +x", kPi / 2, 0, w, 1.0, {V, 0, 0}},
+      {"D at a quarter turn goes -z", kPi / 2, 0, d, 1.0, {0, 0, -V}},
+      {"W looking up climbs", 0, kPi / 6, w, 1.0, {0, V / 2, V * std::cos(kPi / 6)}},
+      {"D looking up stays level", 0, kPi / 6, d, 1.0, {V, 0, 0}},
+      {"W and D together", 0, 0, wd, 1.0, {V, 0, V}},
   };
   for (const CasoMover& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -157,9 +158,10 @@ TEST(CamaraVuelo, HomeStandsAtLarasItemLookingAlongHerAngle) {
     CamaraVuelo camara;
     camara.cabeceo = 0.7f;
     ASSERT_TRUE(camara.Inicio(salas, {1024, 256, 0}));
-    EXPECT_NEAR(camara.ojo[0], 2048, 1e-3);
-    EXPECT_NEAR(camara.ojo[1], 768 + kAlturaOjoLara, 1e-3) << "over her feet, y up";
-    EXPECT_NEAR(camara.ojo[2], 1024, 1e-3);
+    // Over her feet (y up) and just ahead of her, clear of her own pieces.
+    EXPECT_NEAR(camara.ojo[0], 2048 + kAvanceOjoLara * std::sin(c.guinada), 1e-2);
+    EXPECT_NEAR(camara.ojo[1], 768 + kAlturaOjoLara, 1e-3);
+    EXPECT_NEAR(camara.ojo[2], 1024 + kAvanceOjoLara * std::cos(c.guinada), 1e-2);
     EXPECT_NEAR(camara.guinada, c.guinada, 1e-5) << c.angulo;
     EXPECT_EQ(camara.cabeceo, 0.0f);
   }
