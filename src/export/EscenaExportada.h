@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "export/AnimacionesExportadas.h"
 #include "export/Atlas.h"
 
 class Lista_Mesh;
@@ -103,6 +104,9 @@ struct EscenaExportada {
   // textures, or a page the level cannot give texels for.
   std::int64_t carasOmitidas = 0;
   bool materialesIluminados = false;  // OpcionesExportacion::materialesIluminados
+  // Clips over the nodes, in order (AgregarAnimaciones); glTF writes them,
+  // OBJ has none.
+  std::vector<AnimacionEscena> animaciones;
 };
 
 // Builds the export of `nodos` (parents before children) from the meshes of

@@ -182,18 +182,28 @@ bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReempla
   return existentes.empty() || !confirmar || confirmar(existentes);
 }
 
-bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
-              const ConfirmarReemplazo& confirmar, std::string* motivo) {
+OpcionesExportacion OpcionesVentana() {
   OpcionesExportacion opciones;
   opciones.materialesIluminados = exportarIluminado;
-  ExportacionPreparada preparada;
-  if (!PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta, &preparada, motivo))
-    return false;
+  return opciones;
+}
+
+// Writes what was prepared, asking before replacing.
+bool Escribir(const ExportacionPreparada& preparada, const ConfirmarReemplazo& confirmar,
+              std::string* motivo) {
   const std::vector<std::string> rutas = preparada.Rutas();
   if (!PuedeEscribir(rutas, confirmar)) return true;
   if (!EscribirExportacion(preparada, nullptr, motivo)) return false;
   escritos = rutas;
   return true;
+}
+
+bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
+              const ConfirmarReemplazo& confirmar, std::string* motivo) {
+  ExportacionPreparada preparada;
+  return PrepararExportacion(nivelActual, *listaMeshes, nodos, OpcionesVentana(), ruta, &preparada,
+                             motivo) &&
+         Escribir(preparada, confirmar, motivo);
 }
 
 const char* const kNadaElegido = "no hay ningún mesh elegido";
@@ -216,13 +226,17 @@ bool ExportarObjetoElegido(const std::string& ruta, const ConfirmarReemplazo& co
     return false;
   }
   const trObjetosNivel& o = nivelAbierto.objetos;
+  if (uso->tipo == trTipoObjeto::Movible) {
+    // At rest, with every animation, as `export --moveable` writes it.
+    ExportacionPreparada preparada;
+    return PrepararMovible(nivelActual, *listaMeshes,
+                           o.movibles[static_cast<std::size_t>(uso->objeto)], {}, OpcionesVentana(),
+                           ruta, &preparada, motivo) &&
+           Escribir(preparada, confirmar, motivo);
+  }
   std::vector<NodoExportado> nodos;
-  const bool colocado =
-      uso->tipo == trTipoObjeto::Movible
-          ? NodosDeMovible(nivelActual, o.movibles[static_cast<std::size_t>(uso->objeto)], &nodos,
-                           motivo)
-          : NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo);
-  return colocado && Exportar(nodos, ruta, confirmar, motivo);
+  return NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo) &&
+         Exportar(nodos, ruta, confirmar, motivo);
 }
 
 bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confirmar,
