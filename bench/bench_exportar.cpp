@@ -45,11 +45,13 @@ void ExportarAnimaciones(benchmark::State& estado, const std::string& ruta) {
   estado.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The level with the most animations, by their count in the section.
+// The real level with the most animations, by their count in the section;
+// the generated level when there is no real one.
 std::string NivelConMasAnimaciones() {
   std::string mejor;
   std::uint32_t mas = 0;
   for (const NivelBanco& n : NivelesBanco()) {
+    if (n.nombre == "generado" && NivelesBanco().size() > 1) continue;
     trNivel registro;
     if (LeerNivel(n.ruta.c_str(), &registro) != 1) continue;
     if (mejor.empty() || registro.cantidadAnimaciones > mas) {
