@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -196,10 +197,12 @@ Json Animaciones(const std::vector<AnimacionEscena>& animaciones, Buffer& buffer
       canal(c.nodo, "translation", c.traslaciones.size(), 3);
       canal(c.nodo, "rotation", c.rotaciones.size(), 4);
     }
-    r.push_back({{"name", a.nombre},
-                 {"channels", canales},
-                 {"samplers", muestreos},
-                 {"extras", ExtrasAnimacion(a.datos)}});
+    Json animacion = Json::object();
+    animacion["name"] = a.nombre;
+    animacion["channels"] = std::move(canales);
+    animacion["samplers"] = std::move(muestreos);
+    animacion["extras"] = ExtrasAnimacion(a.datos);
+    r.push_back(std::move(animacion));
   }
   return r;
 }
