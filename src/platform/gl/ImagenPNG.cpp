@@ -18,7 +18,7 @@ void SinVaciar(png_structp) {}
 }  // namespace
 
 // One pass of libpng's writer into memory. Rows are filtered by their
-// difference with the row above and deflated at zlib's level 3: atlases and
+// difference with the row above and deflated at zlib's level 2: atlases and
 // frames of flat texels and repeated rows compress nearly as well as with
 // the adaptive filters at the default level, several times faster.
 bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std::uint8_t>* png,
@@ -45,7 +45,7 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(escritor, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(escritor, 3);
+  png_set_compression_level(escritor, 2);
   png_write_info(escritor, info);
   for (int y = 0; y < alto; ++y)
     png_write_row(escritor, rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(ancho) * 4);
