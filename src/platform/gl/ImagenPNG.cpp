@@ -48,7 +48,8 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
   png_set_compression_level(escritor, 2);
   png_write_info(escritor, info);
   for (int y = 0; y < alto; ++y)
-    png_write_row(escritor, rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(ancho) * 4);
+    png_write_row(escritor,
+                  rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(ancho) * 4);
   png_write_end(escritor, nullptr);
   png_destroy_write_struct(&escritor, &info);
   *png = std::move(salida);
