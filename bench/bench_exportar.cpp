@@ -1,13 +1,11 @@
-// Exporting moveables with their animations, against opening the level:
+// Exporting the whole level, against opening it:
 //
-// - exportar_animaciones/<level>: every moveable of the level, each built
-//   in memory as `export --all` builds its .glb (nodes at rest, one clip per
-//   animation, atlas, PNG, GLB bytes), without writing; the level already
-//   open. Floor abrir/<level> (bench_abrir.cpp): opening the level as the
-//   CLI and the viewer do.
-//
-// export_anims_vs_open compares them on the real level with the most
-// animations (else the generated level).
+// - exportar_nivel/<level>: what `export --level` does once the level is
+//   open: the node list of the level in its normal state (rooms, placed
+//   statics, items at rest), the scene with its atlas, the PNG and the .glb
+//   bytes, in memory (nothing written to disk).
+//   Floor abrir/<level> (bench_abrir.cpp): the open `export` does first.
+//   Ratio export_level_vs_open on the level the ratios use.
 
 #include <benchmark/benchmark.h>
 
@@ -15,61 +13,46 @@
 #include <string>
 
 #include "export/Exportar.h"
+#include "export/SalasExportadas.h"
 #include "niveles.h"
 #include "ratios.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
 
-void ExportarAnimaciones(benchmark::State& estado, const std::string& ruta) {
+void ExportarNivel(benchmark::State& estado, const std::string& ruta) {
   auto nivel = std::make_unique<NivelAbierto>();
   trRechazo rechazo;
   if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
     estado.SkipWithError(TextoRechazo(rechazo).c_str());
     return;
   }
-  std::size_t bytes = 0, clips = 0, objetos = 0;
+  std::int64_t bytes = 0, triangulos = 0;
   for (auto _ : estado) {
-    bytes = clips = objetos = 0;
-    for (const trObjetoMovible& m : nivel->objetos.movibles) {
-      ExportacionPreparada p;
-      if (!PrepararMovible(nivel->nivel, *nivel->lista, m, {}, {}, "m.glb", &p, nullptr)) continue;
-      bytes += p.archivos[0].bytes.size();
-      clips += m.animaciones.size();
-      ++objetos;
+    const auto nodos = NodosDeNivel(nivel->nivel, nivel->objetos, nivel->salas, false, nullptr);
+    ExportacionPreparada preparada;
+    std::string motivo;
+    if (!PrepararExportacion(nivel->nivel, *nivel->lista, nivel->salas.salas, nodos, {},
+                             "nivel.glb", &preparada, &motivo)) {
+      estado.SkipWithError(motivo.c_str());
+      break;
     }
-    benchmark::DoNotOptimize(bytes);
+    bytes = static_cast<std::int64_t>(preparada.archivos[0].bytes.size());
+    triangulos = preparada.triangulos;
+    benchmark::DoNotOptimize(preparada.archivos.data());
   }
-  estado.counters["movibles"] = static_cast<double>(objetos);
-  estado.counters["animaciones"] = static_cast<double>(clips);
-  estado.counters["MB"] = static_cast<double>(bytes) / 1e6;
-}
-
-// The real level with the most animations, by their count in the section;
-// the generated level when there is no real one.
-std::string NivelConMasAnimaciones() {
-  std::string mejor;
-  std::uint32_t mas = 0;
-  for (const NivelBanco& n : NivelesBanco()) {
-    if (n.nombre == "generado" && NivelesBanco().size() > 1) continue;
-    trNivel registro;
-    if (LeerNivel(n.ruta.c_str(), &registro) != 1) continue;
-    if (mejor.empty() || registro.cantidadAnimaciones > mas) {
-      mejor = n.nombre;
-      mas = registro.cantidadAnimaciones;
-    }
-  }
-  return mejor;
+  estado.counters["bytes_glb"] = static_cast<double>(bytes);
+  estado.counters["triangulos"] = static_cast<double>(triangulos);
+  estado.counters["salas"] = static_cast<double>(nivel->salas.salas.size());
 }
 
 bool Registrar() {
   for (const NivelBanco& n : NivelesBanco())
-    benchmark::RegisterBenchmark(("exportar_animaciones/" + n.nombre).c_str(), ExportarAnimaciones,
-                                 n.ruta)
+    benchmark::RegisterBenchmark(("exportar_nivel/" + n.nombre).c_str(), ExportarNivel, n.ruta)
         ->Unit(benchmark::kMillisecond);
-  const std::string nivel = NivelConMasAnimaciones();
+  const std::string nivel = NivelDeRatios();
   if (!nivel.empty())
-    RegistrarRatio("export_anims_vs_open", "exportar_animaciones/" + nivel, "abrir/" + nivel);
+    RegistrarRatio("export_level_vs_open", "exportar_nivel/" + nivel, "abrir/" + nivel);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
+#include "level/trSalas.h"
 
 namespace {
 
@@ -55,6 +56,33 @@ std::vector<Cara> Caras(const trNivel& nivel, const trMesh& mesh, std::int64_t* 
   return caras;
 }
 
+// The faces of `sala` that the level can back, in stored order (rectangles
+// first); the others are counted into `*omitidas`. A room's face has no
+// effects word: it blends by its object texture and bit 15 alone.
+std::vector<Cara> CarasSala(const trNivel& nivel, const trSalaNivel& sala, std::int64_t* omitidas) {
+  const int paginas = PaginasLegibles(nivel);
+  std::vector<Cara> caras;
+  for (const trCaraSala& f : sala.caras) {
+    Cara c;
+    bool valida = f.esquinas == 3 || f.esquinas == 4;
+    for (int k = 0; valida && k < f.esquinas; ++k)
+      valida = f.vertices[static_cast<std::size_t>(k)] < sala.vertices.size();
+    const int textura = f.textura & 0x7FFF;
+    valida = valida && textura < static_cast<int>(nivel.objetosTextura.size()) &&
+             nivel.objetosTextura[textura].Pagina() < paginas;
+    if (!valida) {
+      ++*omitidas;
+      continue;
+    }
+    c.esquinas = f.esquinas;
+    std::copy(f.vertices.begin(), f.vertices.begin() + f.esquinas, c.vertices);
+    c.textura = textura;
+    c.clave = {nivel.objetosTextura[textura].atributo, false, (f.textura & 0x8000) != 0};
+    caras.push_back(c);
+  }
+  return caras;
+}
+
 // The page texels a face's texture covers: the bounding box of the corners
 // it uses (three for a triangle), or the whole page.
 RegionPagina Region(const trNivel& nivel, const Cara& c, bool paginaEntera) {
@@ -83,10 +111,13 @@ int Numerar(std::map<T, int>& indices, std::vector<T>& lista, const T& clave) {
 constexpr int kTriangulosCuadrado[2][3] = {{0, 1, 3}, {1, 2, 3}};
 constexpr int kTrianguloSolo[1][3] = {{0, 1, 2}};
 
+// The triangles of an object mesh (`mesh`) or of a room (`sala`), the other
+// null.
 class ConstructorMalla {
  public:
-  ConstructorMalla(const trNivel& nivel, const trMesh& mesh, const Atlas& atlas, double escala)
-      : nivel_(nivel), mesh_(mesh), atlas_(atlas), escala_(escala) {}
+  ConstructorMalla(const trNivel& nivel, const trMesh* mesh, const trSalaNivel* sala,
+                   const Atlas& atlas, double escala)
+      : nivel_(nivel), mesh_(mesh), sala_(sala), atlas_(atlas), escala_(escala) {}
 
   void Agregar(const Cara& c, int material, int region) {
     auto [it, nueva] =
@@ -107,8 +138,9 @@ class ConstructorMalla {
     }
   }
 
-  MallaExportada Tomar(int mesh) {
+  MallaExportada Tomar(int mesh, int sala) {
     malla_.mesh = mesh;
+    malla_.sala = sala;
     return std::move(malla_);
   }
 
@@ -120,8 +152,16 @@ class ConstructorMalla {
     auto [it, nuevo] =
         vertices_[p].try_emplace(clave, static_cast<std::uint32_t>(prim.posiciones.size() / 3));
     if (nuevo) {
-      const trVertice& v = mesh_.vertices[c.vertices[k]];
-      for (double x : PuntoExportado({double(v.x), double(v.y), double(v.z)}))
+      std::array<double, 3> punto;
+      if (sala_ != nullptr) {
+        const trVerticeSalaLeido& v = sala_->vertices[c.vertices[k]];
+        punto = {double(v.x), double(v.y), double(v.z)};
+        for (float f : FactorColorSala(v.color)) prim.colores.push_back(f);
+      } else {
+        const trVertice& v = mesh_->vertices[c.vertices[k]];
+        punto = {double(v.x), double(v.y), double(v.z)};
+      }
+      for (double x : PuntoExportado(punto))
         prim.posiciones.push_back(static_cast<float>(x * escala_));
       prim.uv.push_back(atlas_.U(region, e.pixelX));
       prim.uv.push_back(atlas_.V(region, e.pixelY));
@@ -130,7 +170,8 @@ class ConstructorMalla {
   }
 
   const trNivel& nivel_;
-  const trMesh& mesh_;
+  const trMesh* mesh_;
+  const trSalaNivel* sala_;
   const Atlas& atlas_;
   double escala_;
   MallaExportada malla_;
@@ -145,13 +186,31 @@ ModoAlfa ModoDeMaterial(const ClaveMaterial& clave) {
   return clave.atributo == 1 ? ModoAlfa::Recorte : ModoAlfa::Opaco;
 }
 
+std::array<float, 3> FactorColorSala(std::uint16_t color) {
+  std::array<float, 3> f;
+  for (int c = 0; c < 3; ++c) {
+    const int canal = (color >> (10 - 5 * c)) & 31;
+    f[c] = std::min(1.0f, static_cast<float>(kEscalaLuzSala * canal) / 31.0f);
+  }
+  return f;
+}
+
 bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      EscenaExportada* escena, std::string* motivo) {
+  return ConstruirEscena(nivel, lista, {}, nodos, opciones, escena, motivo);
+}
+
+bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<trSalaNivel>& salas, const std::vector<NodoExportado>& nodos,
+                     const OpcionesExportacion& opciones, EscenaExportada* escena,
+                     std::string* motivo) {
   EscenaExportada nueva;
-  // Meshes in order of first use, each with its faces.
-  std::map<int, int> mallaDe;
-  std::vector<int> meshes;
+  // Meshes in order of first use, each an object mesh {0, index} or a room
+  // {1, index}, each with its faces.
+  using Fuente = std::pair<int, int>;
+  std::map<Fuente, int> mallaDe;
+  std::vector<Fuente> fuentes;
   for (std::size_t i = 0; i < nodos.size(); ++i) {
     const NodoExportado& n = nodos[i];
     trMesh* registro = nullptr;
@@ -159,6 +218,13 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
       if (motivo)
         *motivo = "no hay mesh " + std::to_string(n.mesh) + " (el nivel tiene " +
                   std::to_string(lista.Cantidad()) + ")";
+      return false;
+    }
+    if (n.sala >= static_cast<int>(salas.size()) || (n.sala >= 0 && n.mesh >= 0)) {
+      if (motivo)
+        *motivo = n.mesh >= 0 ? "el nodo " + n.nombre + " tiene un mesh y una sala"
+                              : "no hay sala " + std::to_string(n.sala) + " (el nivel tiene " +
+                                    std::to_string(salas.size()) + ")";
       return false;
     }
     if (n.padre < -1 || n.padre >= static_cast<int>(i)) {
@@ -169,39 +235,51 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
     NodoEscena e;
     e.nombre = n.nombre;
     e.padre = n.padre;
+    e.tinte = n.tinte;
     const std::array<double, 3> t = PuntoExportado(n.traslacion);
     const std::array<double, 4> q = RotacionExportada(n.rotacion);
     e.traslacion = {static_cast<float>(t[0] * s), static_cast<float>(t[1] * s),
                     static_cast<float>(t[2] * s)};
     e.rotacion = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
                   static_cast<float>(q[3])};
-    if (n.mesh >= 0) e.malla = Numerar(mallaDe, meshes, n.mesh);
+    if (n.mesh >= 0) e.malla = Numerar(mallaDe, fuentes, Fuente{0, n.mesh});
+    if (n.sala >= 0) {
+      e.malla = Numerar(mallaDe, fuentes, Fuente{1, n.sala});
+      nueva.escalaLuz = kEscalaLuzSala;
+    }
     nueva.nodos.push_back(e);
   }
 
   std::vector<std::vector<Cara>> caras;
   std::map<RegionPagina, int> regionDe;
   std::vector<RegionPagina> regiones;
-  for (int m : meshes) {
-    trMesh* registro = nullptr;
-    lista.ObtenerMesh(m, &registro);
-    caras.push_back(Caras(nivel, *registro, &nueva.carasOmitidas));
+  for (const auto& [tipo, indice] : fuentes) {
+    if (tipo == 1) {
+      caras.push_back(CarasSala(nivel, salas[indice], &nueva.carasOmitidas));
+    } else {
+      trMesh* registro = nullptr;
+      lista.ObtenerMesh(indice, &registro);
+      caras.push_back(Caras(nivel, *registro, &nueva.carasOmitidas));
+    }
     for (const Cara& c : caras.back())
       Numerar(regionDe, regiones, Region(nivel, c, opciones.paginasEnteras));
   }
   if (!ConstruirAtlas(nivel, regiones, &nueva.atlas, motivo)) return false;
 
   std::map<ClaveMaterial, int> materialDe;
-  for (std::size_t i = 0; i < meshes.size(); ++i) {
+  for (std::size_t i = 0; i < fuentes.size(); ++i) {
+    const auto [tipo, indice] = fuentes[i];
     trMesh* registro = nullptr;
-    lista.ObtenerMesh(meshes[i], &registro);
-    ConstructorMalla constructor(nivel, *registro, nueva.atlas, opciones.escala);
+    if (tipo == 0) lista.ObtenerMesh(indice, &registro);
+    ConstructorMalla constructor(nivel, registro, tipo == 1 ? &salas[indice] : nullptr, nueva.atlas,
+                                 opciones.escala);
     for (const Cara& c : caras[i]) {
       constructor.Agregar(c, Numerar(materialDe, nueva.materiales, c.clave),
                           regionDe.at(Region(nivel, c, opciones.paginasEnteras)));
       nueva.triangulos += c.esquinas == 4 ? 2 : 1;
     }
-    nueva.mallas.push_back(constructor.Tomar(meshes[i]));
+    nueva.mallas.push_back(tipo == 1 ? constructor.Tomar(0, indice)
+                                     : constructor.Tomar(indice, -1));
   }
   nueva.materialesIluminados = opciones.materialesIluminados;
   *escena = std::move(nueva);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 class Lista_Mesh;
 struct trNivel;
+struct trSalaNivel;
 
 // One game unit in exported units (metres in glTF). 1/1024 makes a 1024-unit
 // floor square exactly one unit, so exports line up on a unit grid and the
@@ -45,14 +47,22 @@ struct OpcionesExportacion {
 std::array<double, 3> PuntoExportado(const std::array<double, 3>& p);
 std::array<double, 4> RotacionExportada(const std::array<double, 4>& q);
 
-// A node to export, in the game's space and units: its mesh placed by a
-// translation and a rotation relative to its parent.
+// A node to export, in the game's space and units: its mesh (an object
+// mesh or a room's faces) placed by a translation and a rotation relative to
+// its parent.
 struct NodoExportado {
   std::string nombre;
   int padre = -1;  // an earlier node of the same list, or -1 for a root
   std::array<double, 3> traslacion{0, 0, 0};
   std::array<double, 4> rotacion{0, 0, 0, 1};  // unit quaternion x, y, z, w
   int mesh = -1;                               // index in the mesh list, or -1 for none
+  // Index in the rooms given to ConstruirEscena: the room's faces with their
+  // vertex colours, vertices as stored (x and z relative to the room, y
+  // absolute). -1 for none; a node holds a mesh or a room, not both.
+  int sala = -1;
+  // A placed static's tint (15 bits, as a room vertex's colour), written in
+  // the node's extras.
+  std::optional<std::uint16_t> tinte = std::nullopt;
 };
 
 // How a face's texture blends: from the object texture's attribute (0
@@ -72,16 +82,19 @@ enum class ModoAlfa { Opaco, Recorte, Mezcla };
 ModoAlfa ModoDeMaterial(const ClaveMaterial& clave);
 
 // Triangles of one material: positions (x, y, z) and atlas coordinates (u, v)
-// per vertex, three indices per triangle, counter-clockwise fronts.
+// per vertex, three indices per triangle, counter-clockwise fronts; a room's
+// also carry a colour (r, g, b in 0..1) per vertex.
 struct PrimitivaExportada {
   int material = 0;
   std::vector<float> posiciones;
   std::vector<float> uv;
+  std::vector<float> colores;  // empty for an object mesh
   std::vector<std::uint32_t> indices;
 };
 
 struct MallaExportada {
-  int mesh = 0;  // index in the level's mesh list
+  int mesh = 0;   // index in the level's mesh list, when `sala` is -1
+  int sala = -1;  // index in the rooms, or -1 for an object mesh
   std::vector<PrimitivaExportada> primitivas;
 };
 
@@ -91,7 +104,12 @@ struct NodoEscena {
   std::array<float, 3> traslacion{0, 0, 0};
   std::array<float, 4> rotacion{0, 0, 0, 1};
   int malla = -1;  // index in EscenaExportada::mallas, -1 for none
+  std::optional<std::uint16_t> tinte = std::nullopt;  // NodoExportado::tinte
 };
+
+// The brightness factor (0..1) a 15-bit room colour or tint gives each
+// channel: min(1, kEscalaLuzSala x c / 31).
+std::array<float, 3> FactorColorSala(std::uint16_t color);
 
 struct EscenaExportada {
   std::vector<NodoEscena> nodos;  // parents before children
@@ -104,6 +122,9 @@ struct EscenaExportada {
   // textures, or a page the level cannot give texels for.
   std::int64_t carasOmitidas = 0;
   bool materialesIluminados = false;  // OpcionesExportacion::materialesIluminados
+  // The light scale of the vertex colours (kEscalaLuzSala) when a room is
+  // exported, 0 otherwise; the files state it.
+  int escalaLuz = 0;
   // Clips over the nodes, in order (AgregarAnimaciones); glTF writes them,
   // OBJ has none.
   std::vector<AnimacionEscena> animaciones;
@@ -120,6 +141,15 @@ struct EscenaExportada {
 bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      EscenaExportada* escena, std::string* motivo);
+// The same with the level's rooms, for nodes that hold one: its faces that
+// the level can back (rectangles first, then triangles, as stored), split
+// and textured as a mesh's, each vertex with its colour (FactorColorSala).
+// False with a reason also for a node naming a room past `salas` or both a
+// mesh and a room.
+bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<trSalaNivel>& salas, const std::vector<NodoExportado>& nodos,
+                     const OpcionesExportacion& opciones, EscenaExportada* escena,
+                     std::string* motivo);
 
 // The matrix (column-major 4 x 4, as glTF) that places node `i` of `escena`
 // in the exported space: its parents' placements, then its own.

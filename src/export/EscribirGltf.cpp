@@ -122,6 +122,12 @@ Json Nodo(const NodoEscena& n, int malla) {
     j["rotation"] = {n.rotacion[0], n.rotacion[1], n.rotacion[2], n.rotacion[3]};
   if (n.traslacion != std::array<float, 3>{0, 0, 0})
     j["translation"] = {n.traslacion[0], n.traslacion[1], n.traslacion[2]};
+  // A placed static's tint: the factor each channel would multiply its
+  // texels by (as a room's COLOR_0) and the stored 15-bit word.
+  if (n.tinte) {
+    const std::array<float, 3> f = FactorColorSala(*n.tinte);
+    j["extras"] = {{"tint", {f[0], f[1], f[2]}}, {"tint_15bit", *n.tinte}};
+  }
   return j;
 }
 
@@ -256,6 +262,8 @@ bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string
                   const std::string& stem, std::vector<ArchivoExportado>* archivos,
                   std::string* motivo) {
   Json doc = {{"asset", {{"version", "2.0"}, {"generator", "VARIDAZIR"}}}};
+  // The scale the vertex colours were multiplied by: COLOR_0 = min(1, s c / 31).
+  if (escena.escalaLuz != 0) doc["asset"]["extras"] = {{"light_scale", escena.escalaLuz}};
   Buffer buffer(&doc);
 
   // glTF wants at least one primitive per mesh: a mesh without faces leaves
@@ -269,14 +277,19 @@ bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string
     for (const PrimitivaExportada& p : m.primitivas) {
       const int posiciones = buffer.Flotantes(p.posiciones, 3, true);
       const int uv = buffer.Flotantes(p.uv, 2, false);
+      Json atributos = {{"POSITION", posiciones}, {"TEXCOORD_0", uv}};
+      // The vertex light, which multiplies the texture as glTF defines.
+      if (!p.colores.empty()) atributos["COLOR_0"] = buffer.Flotantes(p.colores, 3, false);
       const int indices = buffer.Indices(p.indices, p.posiciones.size() / 3);
-      primitivas.push_back({{"attributes", {{"POSITION", posiciones}, {"TEXCOORD_0", uv}}},
+      primitivas.push_back({{"attributes", atributos},
                             {"indices", indices},
                             {"material", p.material},
                             {"mode", kTriangulos}});
     }
     mallaGltf[i] = static_cast<int>(mallas.size());
-    mallas.push_back({{"name", "mesh-" + std::to_string(m.mesh)}, {"primitives", primitivas}});
+    const std::string nombreMalla =
+        m.sala >= 0 ? "room-" + std::to_string(m.sala) : "mesh-" + std::to_string(m.mesh);
+    mallas.push_back({{"name", nombreMalla}, {"primitives", primitivas}});
   }
 
   Json nodos = Json::array(), raices = Json::array();

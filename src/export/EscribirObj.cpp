@@ -15,7 +15,8 @@ void Numero(std::string& s, double x) {
 }
 
 // The node's triangles, placed by its world matrix; v/vt pairs share their
-// numbers, which continue from `*base` across nodes.
+// numbers, which continue from `*base` across nodes. A room's vertices carry
+// their colour.
 void Nodo(const EscenaExportada& escena, int i, std::string& obj, std::uint32_t* base) {
   const NodoEscena& n = escena.nodos[i];
   if (n.malla < 0 || escena.mallas[n.malla].primitivas.empty()) return;
@@ -30,6 +31,13 @@ void Nodo(const EscenaExportada& escena, int i, std::string& obj, std::uint32_t*
         obj += ' ';
         Numero(obj, m[f] * x[0] + m[4 + f] * x[1] + m[8 + f] * x[2] + m[12 + f]);
       }
+      // A room's vertex light as the colour after the position, which
+      // Blender, MeshLab and tinyobjloader read.
+      if (!p.colores.empty())
+        for (int c = 0; c < 3; ++c) {
+          obj += ' ';
+          Numero(obj, p.colores[v * 3 + c]);
+        }
       obj += "\n";
     }
     // OBJ counts v upwards from the bottom of the image, glTF downwards from
@@ -70,6 +78,9 @@ std::string Mtl(const EscenaExportada& escena, const std::string& imagen) {
 bool ArchivosObj(const EscenaExportada& escena, const std::string& nombre, const std::string& stem,
                  std::vector<ArchivoExportado>* archivos, std::string* motivo) {
   std::string obj = "# VARIDAZIR\n";
+  if (escena.escalaLuz != 0)
+    obj += "# light_scale " + std::to_string(escena.escalaLuz) +
+           ": vertex colour = min(1, light_scale * c / 31)\n";
   if (!escena.materiales.empty()) obj += "mtllib " + stem + ".mtl\n";
   std::uint32_t base = 0;
   for (std::size_t i = 0; i < escena.nodos.size(); ++i)

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "level/trSalas.h"
+
 std::vector<NodoExportado> NodosDeMesh(int indice) {
   NodoExportado n;
   n.nombre = "mesh-" + std::to_string(indice);
@@ -9,25 +11,21 @@ std::vector<NodoExportado> NodosDeMesh(int indice) {
   return {n};
 }
 
-bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
-                         const std::vector<NodoExportado>& nodos,
-                         const OpcionesExportacion& opciones, const std::string& ruta,
-                         ExportacionPreparada* preparada, std::string* motivo) {
-  return PrepararExportacion(nivel, lista, nodos, {}, opciones, ruta, preparada, motivo);
-}
+namespace {
 
-bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
-                         const std::vector<NodoExportado>& nodos,
-                         const std::vector<AnimacionExportada>& animaciones,
-                         const OpcionesExportacion& opciones, const std::string& ruta,
-                         ExportacionPreparada* preparada, std::string* motivo) {
+// Every PrepararExportacion: rooms of `salas`, nodes and clips.
+bool Preparar(const trNivel& nivel, const Lista_Mesh& lista, const std::vector<trSalaNivel>& salas,
+              const std::vector<NodoExportado>& nodos,
+              const std::vector<AnimacionExportada>& animaciones,
+              const OpcionesExportacion& opciones, const std::string& ruta,
+              ExportacionPreparada* preparada, std::string* motivo) {
   FormatoExportacion formato;
   if (!FormatoDeRuta(ruta, &formato)) {
     if (motivo) *motivo = ruta + ": la extensión debe ser .glb, .gltf u .obj";
     return false;
   }
   EscenaExportada escena;
-  if (!ConstruirEscena(nivel, lista, nodos, opciones, &escena, motivo)) return false;
+  if (!ConstruirEscena(nivel, lista, salas, nodos, opciones, &escena, motivo)) return false;
   if (formato != FormatoExportacion::Obj &&
       !AgregarAnimaciones(animaciones, opciones.escala, &escena, motivo))
     return false;
@@ -40,6 +38,31 @@ bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
   p.carasOmitidas = escena.carasOmitidas;
   *preparada = std::move(p);
   return true;
+}
+
+}  // namespace
+
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo) {
+  return Preparar(nivel, lista, {}, nodos, {}, opciones, ruta, preparada, motivo);
+}
+
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<trSalaNivel>& salas,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo) {
+  return Preparar(nivel, lista, salas, nodos, {}, opciones, ruta, preparada, motivo);
+}
+
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const std::vector<AnimacionExportada>& animaciones,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo) {
+  return Preparar(nivel, lista, {}, nodos, animaciones, opciones, ruta, preparada, motivo);
 }
 
 std::vector<std::string> ExportacionPreparada::Rutas() const {
@@ -62,8 +85,15 @@ bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportaci
 bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      const std::string& ruta, ResumenExportacion* resumen, std::string* motivo) {
+  return ExportarArchivo(nivel, lista, {}, nodos, opciones, ruta, resumen, motivo);
+}
+
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<trSalaNivel>& salas, const std::vector<NodoExportado>& nodos,
+                     const OpcionesExportacion& opciones, const std::string& ruta,
+                     ResumenExportacion* resumen, std::string* motivo) {
   ExportacionPreparada preparada;
-  return PrepararExportacion(nivel, lista, nodos, opciones, ruta, &preparada, motivo) &&
+  return PrepararExportacion(nivel, lista, salas, nodos, opciones, ruta, &preparada, motivo) &&
          EscribirExportacion(preparada, resumen, motivo);
 }
 

@@ -12,6 +12,7 @@
 
 class Lista_Mesh;
 struct trNivel;
+struct trSalaNivel;
 
 // What an export did, for the caller to report.
 struct ResumenExportacion {
@@ -31,6 +32,11 @@ std::vector<NodoExportado> NodosDeMesh(int indice);
 bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      const std::string& ruta, ResumenExportacion* resumen, std::string* motivo);
+// The same for nodes that may hold rooms of `salas` (see ConstruirEscena).
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<trSalaNivel>& salas, const std::vector<NodoExportado>& nodos,
+                     const OpcionesExportacion& opciones, const std::string& ruta,
+                     ResumenExportacion* resumen, std::string* motivo);
 
 // The same in two steps, for a caller that looks at what would be written
 // before writing it (the viewer asks before replacing files).
@@ -45,6 +51,11 @@ struct ExportacionPreparada {
 // Builds everything in memory and writes nothing; false with a Spanish
 // reason as ExportarArchivo.
 bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo);
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<trSalaNivel>& salas,
                          const std::vector<NodoExportado>& nodos,
                          const OpcionesExportacion& opciones, const std::string& ruta,
                          ExportacionPreparada* preparada, std::string* motivo);

@@ -161,6 +161,81 @@ TEST(CliExport, RechazaLoQueNoPuedeHacer) {
   std::filesystem::remove_all(c);
 }
 
+// NivelPequeno with LARA_SKIN (id 8, no animation) and PLANT3 (id 3) as in
+// NivelConObjetos, and one room at (2048, 3072): a square of four colours,
+// static 3 placed twice in it, LARA_SKIN placed once.
+std::string NivelConSala(const std::string& carpeta) {
+  escritor::Nivel n = escritor::NivelPequeno();
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros(inicios);
+  n.movibles = escritor::SeccionMovibles({{8, 2, 1, 0, 0, 0xFFFF}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 0, -300, 0}});
+  n.meshesEstaticos = escritor::SeccionEstaticos({{3, 0, {}, {}, 0}});
+  escritor::Sala sala;
+  sala.x = 2048;
+  sala.z = 3072;
+  escritor::GeometriaSala(sala,
+                          {{0, -256, 0, 0, 0, 0x7FFF},
+                           {1024, -256, 0, 0, 0, 0x1084},
+                           {1024, -256, 1024, 0, 0, 0x7C00},
+                           {0, -256, 1024, 0, 0, 0x4210}},
+                          {{{0, 1, 2, 3}, 0}},
+                          {{3000, -100, 4000, 0x4000, 0x4210, 3}, {5000, 0, 4000, 0, 0x7C00, 3}});
+  n.salas = {sala};
+  n.entidades = escritor::SeccionItems({{.tipo = 8, .x = 2500, .y = -256, .z = 3500}});
+  const std::string ruta = carpeta + "/sala.tr4";
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(n)));
+  return ruta;
+}
+
+TEST(CliExport, SalaYNivelEntero) {
+  const std::string c = Carpeta();
+  const std::string nivel = NivelConSala(c);
+  ResultadoCli r = EjecutarCli("export '" + nivel + "' --room 0 --out '" + c + "/sala.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_EQ(r.salida, c + "/sala.glb\n");
+  nlohmann::json doc = JsonGlb(Bytes(c + "/sala.glb"));
+  ASSERT_EQ(doc["nodes"].size(), 1u);
+  EXPECT_EQ(doc["nodes"][0]["name"], "room-0");
+  EXPECT_EQ(doc["nodes"][0]["translation"], nlohmann::json::parse("[-2.0, 0.0, 3.0]"));
+  EXPECT_EQ(doc["asset"]["extras"]["light_scale"], 2);
+  EXPECT_TRUE(doc["meshes"][0]["primitives"][0]["attributes"].contains("COLOR_0"));
+
+  for (const char* opciones : {"--level", "--level --flipped --lit"}) {
+    r = EjecutarCli("export '" + nivel + "' " + opciones + " --out '" + c + "/nivel.glb'");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    doc = JsonGlb(Bytes(c + "/nivel.glb"));
+    std::vector<std::string> nombres;
+    for (const auto& x : doc["nodes"]) nombres.push_back(x["name"]);
+    EXPECT_EQ(nombres, (std::vector<std::string>{"room-0", "static-3-PLANT3", "static-3-PLANT3",
+                                                 "item-0-LARA_SKIN", "LARA_SKIN-0", "LARA_SKIN-1"}))
+        << opciones;
+    EXPECT_EQ(doc["nodes"][1]["mesh"], doc["nodes"][2]["mesh"]);
+    EXPECT_EQ(doc["nodes"][2]["extras"]["tint_15bit"], 0x7C00);
+  }
+  r = EjecutarCli("export '" + nivel + "' --level --out '" + c + "/nivel.obj'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_EQ(r.salida, c + "/nivel.obj\n" + c + "/nivel.mtl\n" + c + "/nivel.png\n");
+
+  struct Caso {
+    std::string argumentos, motivo;
+  };
+  const Caso casos[] = {
+      {"--room 1", "no hay sala 1 (el nivel tiene 1)"},
+      {"--room x", "índice de sala"},
+      {"--flipped --room 0", "--flipped solo vale con --level"},
+      {"--level --room 0", "faltan"},
+  };
+  for (const Caso& caso : casos) {
+    r = EjecutarCli("export '" + nivel + "' " + caso.argumentos + " --out '" + c + "/x.glb'");
+    EXPECT_EQ(r.codigo, 2) << caso.argumentos;
+    EXPECT_THAT(r.errores, HasSubstr(caso.motivo)) << caso.argumentos;
+  }
+  EXPECT_FALSE(std::filesystem::exists(c + "/x.glb"));
+  std::filesystem::remove_all(c);
+}
+
 // NivelPequeno with moveable 20 of one piece (mesh 1) and two animations
 // of one-axis keys: 0 over game frames 0-4 at rate 2 (keys at 0, 2, 4),
 // with a state change and a command; 1 over frames 5-10 at rate 4 (keys at
@@ -309,6 +384,7 @@ TEST(CliExport, ElValidadorDeKhronosNoEncuentraErrores) {
     ASSERT_EQ(r.codigo, 0) << r.errores;
     ++archivos;
   }
+
   const std::string orden = "node '" + herramienta + "/validar_gltf.mjs' '" + c + "' 2>&1";
   std::FILE* p = popen(orden.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -1,6 +1,7 @@
-// varidazir-cli export: a mesh or an object of a level to glTF 2.0 or OBJ,
-// with a texture atlas of only the regions its faces use, a moveable with
-// its animations as clips; or every object of a level, one .glb each.
+// varidazir-cli export: a mesh, an object, a room or the whole level to
+// glTF 2.0 or OBJ, with a texture atlas of only the regions its faces use;
+// a moveable with its animations as clips; or every object of a level, one
+// .glb each.
 
 #include <charconv>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "comandos.h"
 #include "export/Exportar.h"
 #include "export/ObjetosExportados.h"
+#include "export/SalasExportadas.h"
 #include "level/trObjetos.h"
 #include "level/trRechazo.h"
 #include "scene/NivelAbierto.h"
@@ -21,9 +23,10 @@ namespace {
 
 struct Opciones {
   std::string nivel, salida;
-  std::optional<int> mesh;
+  std::optional<int> mesh, sala;
   std::optional<std::uint32_t> movible, estatico;
   bool todos = false;
+  bool nivelEntero = false, alternas = false;
   OpcionesExportacion exportacion;
   OpcionesMovible eleccion;  // --anim K, --frame F, --rest
   bool pose = false, reposo = false;
@@ -56,6 +59,14 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
     } else if (x == "--rest") {
       o->eleccion.clips = ClipsMovible::Ninguna;
       o->reposo = true;
+    } else if (x == "--room" && conValor) {
+      int n;
+      if (!Numero(a[++i], &n)) return "índice de sala no válido: " + a[i];
+      o->sala = n;
+    } else if (x == "--level") {
+      o->nivelEntero = true;
+    } else if (x == "--flipped") {
+      o->alternas = true;
     } else if (x == "--all") {
       o->todos = true;
     } else if (x == "--lit") {
@@ -75,10 +86,11 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       return "argumento no reconocido: " + x;
     }
   }
-  const int elegidos =
-      o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() + o->todos;
+  const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() +
+                       o->sala.has_value() + o->nivelEntero + o->todos;
   if (o->nivel.empty() || elegidos != 1 || o->salida.empty())
-    return "faltan NIVEL, una de --mesh, --moveable, --static o --all, y --out";
+    return "faltan NIVEL, una de --mesh, --moveable, --static, --room, --level o --all, y --out";
+  if (o->alternas && !o->nivelEntero) return "--flipped solo vale con --level";
   if (o->pose && o->reposo) return "--rest no se combina con --anim ni --frame";
   if (o->pose && !o->movible) return "--anim y --frame solo valen con --moveable";
   if (o->reposo && !o->movible && !o->todos) return "--rest solo vale con --moveable o --all";
@@ -97,13 +109,21 @@ void AvisarOmitidas(const ResumenExportacion& r) {
                  static_cast<long long>(r.carasOmitidas));
 }
 
-// The node list of a --mesh or --static request; false with the reason for
-// an unknown id or a static that cannot be placed.
-bool Nodos(const Opciones& o, const trObjetosNivel& objetos, std::vector<NodoExportado>* nodos,
-           std::string* motivo) {
+// The node list of a request other than --moveable; false with the reason
+// for an unknown id or a static that cannot be placed.
+bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos,
+           std::vector<NodoExportado>* nodos, std::string* motivo) {
   // An unknown mesh is refused when the scene is built.
   if (o.mesh) {
     *nodos = NodosDeMesh(*o.mesh);
+    return true;
+  }
+  if (o.sala) return NodosDeSala(abierto.salas, *o.sala, nodos, motivo);
+  if (o.nivelEntero) {
+    OmitidosNivel omitidos;
+    *nodos = NodosDeNivel(abierto.nivel, objetos, abierto.salas, o.alternas, &omitidos);
+    for (const std::string& m : omitidos.motivos)
+      std::fprintf(stderr, "varidazir-cli export: aviso: omitido: %s\n", m.c_str());
     return true;
   }
   for (const trObjetoEstatico& e : objetos.estaticos)
@@ -183,9 +203,9 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
       return Fallo(o.nivel + ": " + motivo);
   } else {
     std::vector<NodoExportado> nodos;
-    if (!Nodos(o, objetos, &nodos, &motivo) ||
-        !PrepararExportacion(abierto->nivel, *abierto->lista, nodos, o.exportacion, o.salida,
-                             &preparada, &motivo))
+    if (!Nodos(o, *abierto, objetos, &nodos, &motivo) ||
+        !PrepararExportacion(abierto->nivel, *abierto->lista, abierto->salas.salas, nodos,
+                             o.exportacion, o.salida, &preparada, &motivo))
       return Fallo(o.nivel + ": " + motivo);
   }
   ResumenExportacion resumen;

@@ -39,11 +39,12 @@ const Comando kComandos[] = {
      "  --background RRGGBB  color de fondo en hexadecimal (FF00FF, magenta)\n",
      ComandoRender},
     {"export",
-     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] [--rest] | --static ID) "
-     "--out ARCHIVO.glb|.gltf|.obj [--pages whole] [--scale S] [--lit] | "
-     "NIVEL.tr4 --all --out CARPETA [--rest] [--lit]",
-     "Escribe un mesh, un movible (en la pose de reposo, con sus animaciones) o un estático\n"
-     "en glTF 2.0 u OBJ, con un atlas de las zonas de textura que usan sus caras.\n"
+     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] [--rest] | --static ID | "
+     "--room N | --level [--flipped]) --out ARCHIVO.glb|.gltf|.obj [--pages whole] [--scale S] "
+     "[--lit] | NIVEL.tr4 --all --out CARPETA [--rest] [--lit]",
+     "Escribe un mesh, un movible (en la pose de reposo, con sus animaciones), un estático,\n"
+     "una sala o el nivel entero en glTF 2.0 u OBJ, con un atlas de las zonas de textura que\n"
+     "usan sus caras.\n"
      "  --mesh N        el mesh N de la lista\n"
      "  --moveable ID   el movible con ese identificador de objeto; en glTF, una\n"
      "                  animación por cada una de las suyas (\"K · estado S\")\n"
@@ -51,6 +52,12 @@ const Comando kComandos[] = {
      "  --frame F       las piezas en el cuadro F (0) de la animación K (0); así sale el OBJ\n"
      "  --rest          sin animaciones\n"
      "  --static ID     el estático con ese identificador de objeto\n"
+     "  --room N        la sala N: sus caras con la luz de sus vértices (COLOR_0), en un\n"
+     "                  nodo room-N colocado en (x, 0, z) de la sala\n"
+     "  --level         el nivel en el mundo: cada sala que no es alterna de otra, cada\n"
+     "                  estático colocado (static-ID-NOMBRE) y cada objeto colocado\n"
+     "                  (item-K-NOMBRE) en reposo, girados en su sitio\n"
+     "  --flipped       con --level, cada sala con alterna cambiada por ella\n"
      "  --out ARCHIVO   el formato sale de la extensión; los archivos de al lado\n"
      "                  llevan el mismo nombre:\n"
      "                    .glb   un solo archivo, todo dentro\n"
