@@ -29,10 +29,10 @@ bool AgregarAnimaciones(const std::vector<AnimacionExportada>& animaciones, doub
     for (const CanalExportado& c : a.canales) {
       if (c.nodo < 0 || c.nodo >= static_cast<int>(escena->nodos.size()))
         return fallo(a, "anima el nodo " + std::to_string(c.nodo) + ", que no existe");
-      if ((!c.traslaciones.empty() && c.traslaciones.size() != n) ||
-          (!c.rotaciones.empty() && c.rotaciones.size() != n))
-        return fallo(a, "tiene un canal con " + std::to_string(c.rotaciones.size()) +
-                            " muestras en vez de " + std::to_string(n));
+      for (const std::size_t muestras : {c.traslaciones.size(), c.rotaciones.size()})
+        if (muestras != 0 && muestras != n)
+          return fallo(a, "tiene un canal con " + std::to_string(muestras) +
+                              " muestras en vez de " + std::to_string(n));
       CanalEscena s;
       s.nodo = c.nodo;
       s.traslaciones.reserve(3 * c.traslaciones.size());

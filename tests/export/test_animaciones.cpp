@@ -323,13 +323,15 @@ TEST(ClipsDeMovible, ObjEnElCuadroElegido) {
 TEST(ClipsDeMovible, ClipsQueNoSePuedenEscribir) {
   EscenaExportada escena;
   escena.nodos.resize(2);
-  const auto clip = [](std::vector<double> tiempos, int nodo, std::size_t rotaciones) {
+  const auto clip = [](std::vector<double> tiempos, int nodo, std::size_t rotaciones,
+                       std::size_t traslaciones = 0) {
     AnimacionExportada a;
     a.nombre = "x";
     a.tiempos = std::move(tiempos);
     CanalExportado c;
     c.nodo = nodo;
     c.rotaciones.assign(rotaciones, {0, 0, 0, 1});
+    c.traslaciones.assign(traslaciones, {0, 0, 0});
     a.canales = {c};
     return a;
   };
@@ -343,6 +345,7 @@ TEST(ClipsDeMovible, ClipsQueNoSePuedenEscribir) {
       {"nodo negativo", clip({0}, -1, 1)},
       {"muestras de menos", clip({0, 0.1}, 1, 1)},
       {"sin muestras", clip({0, 0.1}, 1, 0)},
+      {"traslaciones de más", clip({0, 0.1}, 1, 2, 3)},
   };
   for (const auto& c : casos) {
     std::string motivo;
