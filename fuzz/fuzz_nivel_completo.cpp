@@ -2,7 +2,9 @@
 // reader, the mesh list and the objects (NivelAbierto), the 32-bit and the
 // 16-bit pages, the conversion and upload, and for a few meshes the
 // selection, the fit and one frame, and for a few objects the pose, the
-// fit and the object frame, all on the recording Direct3D
+// fit and the object frame, then a few rooms and the whole level in both
+// states (rooms, placed statics, items) built, fitted and drawn, all on the
+// recording Direct3D
 // implementation (no OpenGL). ASan and UBSan are the judges.
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include "scene/Cuadro.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/NivelAbierto.h"
+#include "scene/NivelDibujado.h"
 
 namespace {
 // A frame per mesh costs little, but a level may hold thousands.
@@ -54,6 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         SeleccionarObjeto(*dispositivo);
         EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &vista);
         DibujarObjeto(*dispositivo, vista, objeto, *nivel.lista);
+      }
+      // A few rooms alone, then the level normal and flipped.
+      const auto salas = static_cast<std::int32_t>(nivel.salas.salas.size());
+      for (std::int32_t i = 0; i <= salas && i < kMeshesDibujados; ++i) {
+        NivelDibujado dibujo;
+        VistaMesh vista;
+        SeleccionarObjeto(*dispositivo);
+        if (!dibujo.ConstruirSala(nivel, i, dispositivo, nullptr)) continue;
+        dibujo.Encuadrar(1.0f, &vista);
+        dibujo.Dibujar(*dispositivo, vista);
+      }
+      for (bool invertido : {false, true}) {
+        NivelDibujado dibujo;
+        VistaMesh vista;
+        if (!dibujo.ConstruirNivel(nivel, invertido, dispositivo, nullptr)) continue;
+        dibujo.Encuadrar(1.0f, &vista);
+        dibujo.Dibujar(*dispositivo, vista);
+        dibujo.Dibujar(*dispositivo, vista, 2);
       }
     }
   }  // the level goes before the device, as in the viewer

@@ -47,6 +47,23 @@ int main(int argc, char** argv) {
   raros.salas[0].vertices = -7;
   semillas.emplace_back("nivel_cuentas_raras.tr4", escritor::EscribirNivel(raros));
 
+  // Rooms the level draws: room 0 with faces, two placed statics and room 1
+  // as its alternate; items of LARA, one turned.
+  escritor::Nivel conSalas = pequeno;
+  escritor::GeometriaSala(conSalas.salas[0],
+                          {{0, 0, 0, 0, 0, 0x4210},
+                           {1024, 0, 0, 0, 0, 0x7FFF},
+                           {1024, -1024, 0, 0, 0, 0x1084},
+                           {0, -1024, 0, 0, 0, 0}},
+                          {{{0, 1, 2, 3}, 0}, {{0, 1, 2}, 0x8006}},
+                          {{512, 0, 512, 0x4000, 0x4210, 10}, {100, 0, 100, 0, 0x1084, 10}});
+  conSalas.salas[0].salaAlterna = 1;
+  escritor::GeometriaSala(conSalas.salas[1], {{0, 0, 0}, {512, 0, 0}, {0, -512, 0}},
+                          {{{0, 1, 2}, 1}});
+  conSalas.entidades = escritor::SeccionItems(
+      {{.tipo = 0, .sala = 0, .x = 512, .z = 512}, {.tipo = 0, .sala = 1, .angulo = 0x2000}});
+  semillas.emplace_back("nivel_salas.tr4", escritor::EscribirNivel(conSalas));
+
   semillas.emplace_back("datos_pequeno.bin", escritor::EscribirDatosNivel(pequeno));
   semillas.emplace_back("datos_cuentas_raras.bin", escritor::EscribirDatosNivel(raros));
   semillas.emplace_back("meshes_pequeno.bin", escritor::EscribirMeshes(pequeno.meshes));

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "geometry/dxBufferTextura.h"
+#include "geometry/dxLoteCaras.h"
+#include "level/trSalas.h"
 
 dxDevice8::dxDevice8()
     : dispositivo(nullptr), rojo(0), verde(0), azul(0), objetivo(0, 0, 0), ojo(0, 0, 0) {
@@ -323,6 +325,91 @@ HRESULT dxDevice8::DibujarPasada(dxBufferTextura* buffer, PasadaMaterial pasadaM
   const bool material = pasada != Pasada::Opacas;
   if (material) EstadosPasada(d, pasada);
   ::DibujarPasada(d, *buffer, pasada, modo);
+  if (material) QuitarEstadosMaterial(d);
+  return FAILED(d->EndScene()) ? E_FAIL : 0;
+}
+
+namespace {
+
+// Stage 0's operation for texel x diffuse x kEscalaLuzSala.
+constexpr DWORD OperacionLuz() {
+  static_assert(kEscalaLuzSala == 1 || kEscalaLuzSala == 2 || kEscalaLuzSala == 4,
+                "stage 0 modulates by 1, 2 or 4 only");
+  return kEscalaLuzSala == 1   ? DWORD{D3DTOP_MODULATE}
+         : kEscalaLuzSala == 2 ? DWORD{D3DTOP_MODULATE2X}
+                               : DWORD{D3DTOP_MODULATE4X};
+}
+
+}  // namespace
+
+HRESULT dxDevice8::SubirLote(dxLoteCaras* lote) {
+  if (dispositivo == nullptr || lote == nullptr || lote->Vertices().empty()) return E_FAIL;
+  const std::vector<dxVerticeTexColor>& v = lote->Vertices();
+  const UINT longitud = static_cast<UINT>(v.size() * sizeof(dxVerticeTexColor));
+  IDirect3DVertexBuffer8* vb = nullptr;
+  if (FAILED(dispositivo->CreateVertexBuffer(longitud, 0, FVF_VERTICE_TEX_COLOR, D3DPOOL_DEFAULT,
+                                             &vb)) ||
+      vb == nullptr)
+    return E_FAIL;
+  BYTE* memoria = nullptr;
+  if (FAILED(vb->Lock(0, longitud, &memoria, 0)) || memoria == nullptr) {
+    vb->Release();
+    return E_FAIL;
+  }
+  std::memcpy(memoria, v.data(), longitud);
+  vb->Unlock();
+  lote->FijarVertexBuffer(vb);
+  return 0;
+}
+
+HRESULT dxDevice8::DibujarLote(const dxLoteCaras& lote, const D3DXMATRIX& mundo,
+                               PasadaMaterial pasadaMaterial, std::int32_t modo) {
+  if (dispositivo == nullptr || lote.ObtenerVertexBuffer() == nullptr) return E_FAIL;
+  const Pasada pasada = DePasadaMaterial(pasadaMaterial);
+  bool alguno = false;
+  for (const TramoLote& t : lote.Tramos()) alguno = alguno || ::EnPasada(t.flags, pasada);
+  if (!alguno) return 0;
+  IDirect3DDevice8* d = dispositivo;
+  if (FAILED(d->SetStreamSource(0, lote.ObtenerVertexBuffer(), sizeof(dxVerticeTexColor))) ||
+      FAILED(d->SetVertexShader(FVF_VERTICE_TEX_COLOR)))
+    return E_FAIL;
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  d->SetRenderState(D3DRS_ZENABLE, 1);
+  d->SetTransform(D3DTS_WORLD, &mundo);
+  if (FAILED(d->BeginScene())) return E_FAIL;
+  const bool material = pasada != Pasada::Opacas && modo != 2;
+  if (material) EstadosPasada(d, pasada);
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  for (const TramoLote& t : lote.Tramos()) {
+    if (!::EnPasada(t.flags, pasada) || t.triangulos == 0) continue;
+    d->SetRenderState(D3DRS_FILLMODE, modo == 2 || (t.flags & DIBUJO_ALAMBRE)
+                                          ? D3DFILL_WIREFRAME
+                                          : D3DFILL_SOLID);
+    DWORD cull = D3DCULL_NONE;
+    if (!(t.flags & DIBUJO_DOBLE_CARA)) {
+      if (t.flags & DIBUJO_CULL_CW) cull = D3DCULL_CW;
+      if (t.flags & DIBUJO_CULL_CCW) cull = D3DCULL_CCW;
+    }
+    d->SetRenderState(D3DRS_CULLMODE, cull);
+    const bool luz = t.luz && modo != 2;
+    d->SetTextureStageState(0, D3DTSS_COLOROP, luz ? OperacionLuz() : DWORD{D3DTOP_SELECTARG1});
+    d->SetRenderState(D3DRS_SHADEMODE, luz ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+    if (material) {
+      // The alpha test and the blend read the texel's alpha.
+      d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    } else {
+      d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    d->SetTexture(0, modo == 2 ? nullptr : t.textura);
+    d->DrawPrimitive(D3DPT_TRIANGLELIST, t.inicio, t.triangulos);
+  }
+  // Stage 0 back to what the polygon buffers' loop expects.
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
   if (material) QuitarEstadosMaterial(d);
   return FAILED(d->EndScene()) ? E_FAIL : 0;
 }

@@ -15,6 +15,7 @@
 
 class dxBufferColor8;
 class dxBufferTextura;
+class dxLoteCaras;
 
 // One material pass of a buffer's faces: those without a game material,
 // the alpha-tested cut-outs, or the additive ones (DIBUJO_ALFA_PRUEBA,
@@ -87,6 +88,23 @@ class dxDevice8 {
   // only has its world matrix reset: nothing is called. Mode 2 is not a
   // pass (DibujarBuffer draws every polygon then).
   HRESULT DibujarPasada(dxBufferTextura* buffer, PasadaMaterial pasada, std::int32_t modo);
+
+  // Copies a grouped batch's vertices into a new vertex buffer
+  // (FVF_VERTICE_TEX_COLOR) that the batch then owns. E_FAIL for an empty
+  // batch or when the vertex buffer cannot be created or locked.
+  HRESULT SubirLote(dxLoteCaras* lote);
+
+  // Draws the runs of one material pass of an uploaded batch with world
+  // matrix `mundo`: one triangle list per run, with the states DibujarPasada
+  // gives that pass and the run's cull mode and page. A lit run is drawn
+  // texel x diffuse colour x kEscalaLuzSala (stage 0 modulating the texture
+  // by the diffuse colour, doubled for a scale of 2), Gouraud-shaded; an
+  // unlit run as the polygon buffers draw, the texel alone. Mode 2 draws
+  // every run of the pass as untextured wireframe. Render states the pass
+  // changes are back to Direct3D's defaults at the end; nothing is called
+  // for a pass with no run.
+  HRESULT DibujarLote(const dxLoteCaras& lote, const D3DXMATRIX& mundo, PasadaMaterial pasada,
+                      std::int32_t modo);
 
   // Whether packed polygon flags `flags` belong to `pasada`.
   static bool EnPasada(DWORD flags, PasadaMaterial pasada);

@@ -9,23 +9,10 @@
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
 
-namespace {
-
-// What a face's indices resolve to once checked against the level.
-struct CaraResuelta {
-  bool valida = false;                       // every vertex index in range
-  const trObjetoTextura* textura = nullptr;  // null: drawn untextured
-  std::int32_t pagina = -1;                  // -1: no page
-};
-
-// Page and object texture of a face. Rectangles take the whole tile field as
-// the page number, triangles only its low 15 bits. With materials, bit 15
-// of the texture word is the face's own flag and never part of the index.
-CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
-                      std::uint16_t indiceTextura, bool rectangulo, const trNivel& nivel,
-                      std::int32_t numPaginas, bool materiales, trRevisionCaras& revision) {
+CaraResuelta ResolverCara(std::size_t numVertices, const std::uint16_t* vertices, int n,
+                          std::uint16_t indiceTextura, bool rectangulo, const trNivel& nivel,
+                          std::int32_t numPaginas, bool materiales, trRevisionCaras& revision) {
   CaraResuelta cara;
-  const std::size_t numVertices = mesh.vertices.size();
   for (int i = 0; i < n; ++i) {
     if (vertices[i] >= numVertices) {
       ++revision.verticeFueraDeRango;
@@ -53,10 +40,8 @@ CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
   return cara;
 }
 
-// The draw flags of a face: culled counter-clockwise and opaque, unless
-// the game's materials are asked for (OpcionesConversion).
-DWORD Flags(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t efectos,
-            bool materiales) {
+DWORD FlagsCara(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t efectos,
+                bool materiales) {
   if (!materiales) return DIBUJO_CULL_CCW;
   DWORD f = (indiceTextura & 0x8000) ? DIBUJO_DOBLE_CARA : DIBUJO_CULL_CCW;
   if (cara.textura != nullptr && cara.textura->atributo == 1) f |= DIBUJO_ALFA_PRUEBA;
@@ -65,11 +50,29 @@ DWORD Flags(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t
   return f;
 }
 
-float Coordenada(std::uint8_t pixel) { return pixel / 256.0f; }
-
-IDirect3DTexture8* Pagina(const trTextura* texturas, std::int32_t pagina) {
+IDirect3DTexture8* PaginaCara(const trTextura* texturas, std::int32_t pagina) {
   if (texturas == nullptr || pagina < 0) return nullptr;
   return texturas->Es32Bits() ? texturas->Pagina32(pagina) : texturas->Pagina16(pagina);
+}
+
+namespace {
+
+float Coordenada(std::uint8_t pixel) { return CoordenadaTextura(pixel); }
+
+CaraResuelta Resolver(const trMesh& mesh, const std::uint16_t* vertices, int n,
+                      std::uint16_t indiceTextura, bool rectangulo, const trNivel& nivel,
+                      std::int32_t numPaginas, bool materiales, trRevisionCaras& revision) {
+  return ResolverCara(mesh.vertices.size(), vertices, n, indiceTextura, rectangulo, nivel,
+                      numPaginas, materiales, revision);
+}
+
+DWORD Flags(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t efectos,
+            bool materiales) {
+  return FlagsCara(cara, indiceTextura, efectos, materiales);
+}
+
+IDirect3DTexture8* Pagina(const trTextura* texturas, std::int32_t pagina) {
+  return PaginaCara(texturas, pagina);
 }
 
 void Posicionar(dxPoligono& p, const trVertice& v) {

@@ -3,6 +3,7 @@
 // from the level's object textures, and uploads each buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d8/d3d8.h"
@@ -12,6 +13,7 @@ class dxDevice8;
 class trTextura;
 struct trNivel;
 struct trMesh;
+struct trObjetoTextura;
 
 // Faces whose indices the level's data could not back, by what was done with
 // them. A face may count under more than one heading.
@@ -68,3 +70,35 @@ HRESULT ConvertirMeshes(Lista_Mesh& lista, dxDevice8* dispositivo, const trTextu
 // given a level with `numPaginas` pages.
 trRevisionCaras RevisarCaras(const Lista_Mesh& lista, const trNivel& nivel,
                              std::int32_t numPaginas);
+
+// ------------------------------------------------------------------------
+// The face rules the mesh conversion follows, for the conversions that
+// share them (rooms, and the statics and items of a level, SalaDibujada.h).
+
+// What a face's indices resolve to once checked against the level.
+struct CaraResuelta {
+  bool valida = false;                       // every vertex index in range
+  const trObjetoTextura* textura = nullptr;  // null: drawn untextured
+  std::int32_t pagina = -1;                  // -1: no page
+};
+
+// Page and object texture of a face of `n` vertex indices, checked against
+// `numVertices` vertices and the level's object textures as
+// trRevisionCaras says (counted there). Rectangles take the whole tile
+// field as the page number, triangles only its low 15 bits. With
+// materials, bit 15 of the texture word is the face's own flag and never
+// part of the index.
+CaraResuelta ResolverCara(std::size_t numVertices, const std::uint16_t* vertices, int n,
+                          std::uint16_t indiceTextura, bool rectangulo, const trNivel& nivel,
+                          std::int32_t numPaginas, bool materiales, trRevisionCaras& revision);
+
+// The draw flags of a face: culled counter-clockwise and opaque, unless
+// the game's materials are asked for (OpcionesConversion).
+DWORD FlagsCara(const CaraResuelta& cara, std::uint16_t indiceTextura, std::uint16_t efectos,
+                bool materiales);
+
+// Page `pagina` of `texturas` at the depth it was built; null without one.
+IDirect3DTexture8* PaginaCara(const trTextura* texturas, std::int32_t pagina);
+
+// A texture corner's pixel byte as a coordinate.
+inline float CoordenadaTextura(std::uint8_t pixel) { return pixel / 256.0f; }

@@ -374,6 +374,44 @@ TEST_F(Dibujo, FlatShadingTakesEachTrianglesFirstVertex) {
   EXPECT_EQ(En(p, 32, 32), kNegro);
 }
 
+// Texel x diffuse x 2 per channel, clamped (stage 0 MODULATE2X of the
+// texture and the diffuse colour): the lit layout XYZ | DIFFUSE | TEX1.
+TEST_F(Dibujo, ModulateTwiceScalesTheTexelByTheDiffuseColourClamped) {
+  PonerIdentidades();
+  struct VerticeLuz {
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+  };
+  constexpr DWORD kFvfLuz = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  static_assert(sizeof(VerticeLuz) == 24 && kFvfLuz == 322);
+  IDirect3DTexture8* t = PaginaLisa(0x806040);
+  struct Caso {
+    D3DCOLOR difuso;
+    std::uint32_t esperado;
+  };
+  // 0x80 x 0x84 / 255 x 2 = 0x84; 0x60 x 2 x 0x84 / 255 = 0x63, and so on;
+  // a full channel doubles the texel up to 255.
+  for (const Caso& c : {Caso{0xFF848484, 0x846342}, Caso{0xFFFFFFFF, 0xFFC080},
+                        Caso{0xFF000000, 0x000000}, Caso{0xFFFF0040, 0xFF0020}}) {
+    const std::vector<VerticeLuz> v = {{-0.5f, 0.5f, 0.5f, c.difuso, 0, 0},
+                                       {0.5f, 0.5f, 0.5f, c.difuso, 1, 0},
+                                       {-0.5f, -0.5f, 0.5f, c.difuso, 0, 1},
+                                       {0.5f, -0.5f, 0.5f, c.difuso, 1, 1}};
+    Usar(Vertices(v, kFvfLuz), kFvfLuz, sizeof(VerticeLuz));
+    Empezar();
+    dispositivo->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    dispositivo->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    dispositivo->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dispositivo->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dispositivo->SetTexture(0, t);
+    ASSERT_EQ(dispositivo->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    const auto p = Terminar();
+    EXPECT_TRUE(Parecido(En(p, 32, 32), c.esperado, 2))
+        << Hex(En(p, 32, 32)) << " for diffuse " << Hex(c.difuso & 0xFFFFFF);
+  }
+}
+
 // ------------------------------------------------------- merged drawing
 TEST_F(Dibujo, ChangesAfterADrawDoNotReachThatDraw) {
   PonerIdentidades();

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "geometry/dxBufferTextura.h"
+#include "geometry/dxLoteCaras.h"
 #include "level/trNivel.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/grabacion/GrabacionD3D8.h"
@@ -428,4 +429,78 @@ TEST_F(Dibujo, WireframeModeDrawsGameMaterialsInPackingOrderWithoutThem) {
     EXPECT_EQ(d.Estado(D3DRS_ALPHATESTENABLE), -1);
     EXPECT_EQ(d.operacionAlfa, double{D3DTOP_DISABLE});
   }
+}
+
+// A batch groups its triangles into runs by pass, page, flags and light,
+// each run's in the order added; a pass draws one triangle list per run,
+// lit runs modulating the texel by the diffuse colour doubled.
+TEST_F(Dibujo, ABatchDrawsOneTriangleListPerRunOfThePass) {
+  IDirect3DTexture8* t1 = Textura();
+  IDirect3DTexture8* t2 = Textura();
+  dxLoteCaras lote;
+  auto tri = [&](DWORD flags, IDirect3DTexture8* t, bool luz, float x) {
+    const dxVerticeTexColor v[3] = {{x, 0, 0, 0xFF101010, 0, 0},
+                                    {x + 1, 0, 0, 0xFF101010, 1, 0},
+                                    {x, 1, 0, 0xFF101010, 0, 1}};
+    lote.AgregarTriangulo(flags, t, luz, v);
+  };
+  tri(DIBUJO_CULL_CCW, t1, true, 0);                   // A
+  tri(DIBUJO_ADITIVO | DIBUJO_CULL_CCW, t2, false, 1);  // B
+  tri(DIBUJO_CULL_CCW, t1, true, 2);                   // C, A's run
+  tri(DIBUJO_DOBLE_CARA, t2, true, 3);                 // D
+  lote.Agrupar();
+  ASSERT_EQ(lote.Tramos().size(), 3u);
+  const std::pair<std::uint32_t, std::uint32_t> tramos[] = {{0, 2}, {6, 1}, {9, 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lote.Tramos()[i].inicio, tramos[i].first) << i;
+    EXPECT_EQ(lote.Tramos()[i].triangulos, tramos[i].second) << i;
+  }
+  std::vector<float> orden;
+  for (std::size_t i = 0; i < lote.Vertices().size(); i += 3) orden.push_back(lote.Vertices()[i].x);
+  EXPECT_EQ(orden, (std::vector<float>{0, 2, 3, 1}));
+
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->SubirLote(&lote), 0);
+  ASSERT_EQ(grabacion.Textos({"CreateVertexBuffer"}), Textos{"CreateVertexBuffer(288,0,322,0)"});
+  const DatosVertexBuffer* datos = grabacion.VertexBuffer(lote.ObtenerVertexBuffer());
+  ASSERT_NE(datos, nullptr);
+  EXPECT_EQ(std::memcmp(datos->bytes.data(), lote.Vertices().data(), 288), 0);
+
+  D3DXMATRIX mundo;
+  D3DXMatrixTranslation(&mundo, 5, 6, 7);
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarLote(lote, mundo, PasadaMaterial::Opacas, 0), 0);
+  EXPECT_EQ(grabacion.Textos({"SetStreamSource", "SetVertexShader", "SetTexture", "DrawPrimitive"}),
+            (Textos{"SetStreamSource(0,VB1,24)", "SetVertexShader(322)", "SetTexture(0,T1)",
+                    "DrawPrimitive(4,0,2)", "SetTexture(0,T2)", "DrawPrimitive(4,6,1)"}));
+  // Stage 0: texel x diffuse x 2 for both lit runs, then back to the texel.
+  Textos etapa;
+  for (const LlamadaD3D8* l : grabacion.Filtrar("SetTextureStageState"))
+    if (l->numeros[1] == double{D3DTSS_COLOROP} || l->numeros[1] == double{D3DTSS_COLORARG2})
+      etapa.push_back(l->texto);
+  EXPECT_EQ(etapa, (Textos{"SetTextureStageState(0,3,0)", "SetTextureStageState(0,1,5)",
+                           "SetTextureStageState(0,1,5)", "SetTextureStageState(0,1,2)"}));
+  Textos cull;
+  for (const LlamadaD3D8* l : grabacion.Filtrar("SetRenderState"))
+    if (l->numeros[0] == double{D3DRS_CULLMODE}) cull.push_back(l->texto);
+  EXPECT_EQ(cull, (Textos{"SetRenderState(22,3)", "SetRenderState(22,1)"}));
+  ASSERT_EQ(grabacion.Filtrar("SetTransform").size(), 1u);
+  EXPECT_EQ(std::memcmp(&*grabacion.Filtrar("SetTransform")[0]->matriz, &mundo, sizeof(D3DMATRIX)),
+            0);
+
+  // No cut-out: nothing at all; the additive run unlit, blended, then the
+  // defaults again.
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->DibujarLote(lote, mundo, PasadaMaterial::Recortes, 0), 0);
+  EXPECT_TRUE(grabacion.Llamadas().empty());
+  ASSERT_EQ(dispositivo->DibujarLote(lote, mundo, PasadaMaterial::Aditivas, 0), 0);
+  EXPECT_EQ(grabacion.Textos({"SetTexture", "DrawPrimitive"}),
+            (Textos{"SetTexture(0,T2)", "DrawPrimitive(4,9,1)"}));
+  const Textos mezcla = grabacion.Textos({"SetRenderState"});
+  EXPECT_NE(std::find(mezcla.begin(), mezcla.end(), "SetRenderState(27,1)"), mezcla.end());
+  EXPECT_EQ(mezcla.back(), "SetRenderState(14,1)") << "depth writes back on";
+
+  // An empty batch uploads nothing.
+  dxLoteCaras vacio;
+  EXPECT_EQ(dispositivo->SubirLote(&vacio), E_FAIL);
 }

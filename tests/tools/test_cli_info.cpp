@@ -11,6 +11,7 @@
 
 #include "ejecutar.h"
 #include "level/EscritorTr4.h"
+#include "level/trNivel.h"
 
 namespace {
 
@@ -422,4 +423,65 @@ TEST(CliInfo, SalasEItemsEnJson) {
                                          "x": 1, "y": -2, "z": 3, "angle": 16384}])"));
   EXPECT_EQ(j["items_skipped"], json::parse(R"({"no_moveable": 1, "invisible": 1})"));
   EXPECT_EQ(j["room_problems"], json::array());
+}
+
+// The shared real levels: info's rooms and items as the raw records say,
+// read here byte by byte from the level the reader's first stage keeps.
+TEST(CliInfo, SalasEItemsDeLosNivelesRealesComoLosRegistrosCrudos) {
+  auto i16 = [](const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | b[1] << 8); };
+  auto u16 = [](const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); };
+  auto i32 = [](const std::uint8_t* b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 |
+                                     static_cast<std::uint32_t>(b[3]) << 24);
+  };
+  for (const char* archivo : {"test1.tr4", "title-ng.tr4"}) {
+    const std::string ruta = std::string(VARIDAZIR_LEVELS_DIR) + "/" + archivo;
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "no está " << ruta;
+    const Resultado r = Ejecutar("info --json '" + ruta + "'");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const auto j = nlohmann::json::parse(r.salida);
+    trNivel nivel;
+    ASSERT_EQ(LeerNivel(ruta.c_str(), &nivel), 1);
+    nlohmann::json salas = nlohmann::json::array();
+    for (std::size_t i = 0; i < nivel.salas.size(); ++i) {
+      const trSala& s = nivel.salas[i];
+      nlohmann::json estaticos = nlohmann::json::array();
+      for (const trMeshEstaticoSala& e : s.meshesEstaticos)
+        estaticos.push_back({{"id", u16(e.bytes + 18)},
+                             {"x", i32(e.bytes)},
+                             {"y", i32(e.bytes + 4)},
+                             {"z", i32(e.bytes + 8)},
+                             {"rotation", u16(e.bytes + 12)}});
+      const std::int16_t alterna = static_cast<std::int16_t>(s.salaAlterna);
+      salas.push_back({{"index", i},
+                       {"x", s.posicion.x},
+                       {"z", s.posicion.z},
+                       {"vertices", s.vertices.size()},
+                       {"rectangles", s.rectangulos.size()},
+                       {"triangles", s.triangulos.size()},
+                       {"statics", estaticos},
+                       {"alternate", alterna < 0 ? -1 : alterna}});
+    }
+    EXPECT_EQ(j["room_list"], salas) << archivo;
+    EXPECT_EQ(j["rooms"], nivel.salas.size()) << archivo;
+    // Each item listed is its raw record; the others are counted as skipped.
+    std::size_t listados = 0;
+    for (const auto& it : j["items"]) {
+      const std::size_t k = it["index"];
+      ASSERT_LT(k, nivel.entidades.size()) << archivo;
+      const std::uint8_t* b = nivel.entidades[k].bytes;
+      EXPECT_EQ(it["id"], i16(b)) << archivo << " item " << k;
+      EXPECT_EQ(it["room"], i16(b + 2)) << archivo << " item " << k;
+      EXPECT_EQ(it["x"], i32(b + 4)) << archivo << " item " << k;
+      EXPECT_EQ(it["y"], i32(b + 8)) << archivo << " item " << k;
+      EXPECT_EQ(it["z"], i32(b + 12)) << archivo << " item " << k;
+      EXPECT_EQ(it["angle"], i16(b + 16)) << archivo << " item " << k;
+      EXPECT_EQ(u16(b + 22) & 0x0100, 0) << archivo << " item " << k << " starts invisible";
+      ++listados;
+    }
+    EXPECT_EQ(listados + j["items_skipped"]["no_moveable"].get<std::size_t>() +
+                  j["items_skipped"]["invisible"].get<std::size_t>(),
+              nivel.entidades.size())
+        << archivo;
+  }
 }

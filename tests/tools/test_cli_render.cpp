@@ -253,3 +253,75 @@ TEST(CliRender, PosesAMoveableAtAFrameOfItsAnimations) {
     EXPECT_FALSE(std::filesystem::exists(salida)) << opciones;
   }
 }
+
+namespace {
+
+// Pixels near `rgb` (each channel within 8).
+int PixelesCerca(const Imagen& img, int r, int g, int b) {
+  int n = 0;
+  for (int y = 0; y < img.alto; ++y)
+    for (int x = 0; x < img.ancho; ++x) {
+      const std::uint8_t* p = img.Pixel(x, y);
+      n += std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8;
+    }
+  return n;
+}
+
+// Two square rooms facing the camera, lit at 16 of 31 (a texel nearly as it
+// is): room 0 on a red page, room 1, its alternate, on a blue one.
+std::string NivelConSalas() {
+  escritor::Nivel n;
+  escritor::AgregarPaginaSolida(n, 200, 40, 40);
+  escritor::AgregarPaginaSolida(n, 40, 40, 200);
+  for (std::uint16_t p = 0; p < 2; ++p)
+    n.objetosTextura.push_back(escritor::TexturaObjeto::Rectangulo(p, 0, 0, 255, 255));
+  escritor::Sala salas[2];
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    const std::uint16_t gris = 16 << 10 | 16 << 5 | 16;
+    escritor::GeometriaSala(salas[i],
+                            {{1024, -1024, 0, 0, 0, gris},
+                             {0, -1024, 0, 0, 0, gris},
+                             {0, 0, 0, 0, 0, gris},
+                             {1024, 0, 0, 0, 0, gris}},
+                            {{{0, 1, 2, 3}, i}});
+  }
+  salas[0].salaAlterna = 1;
+  n.salas = {salas[0], salas[1]};
+  const std::string ruta = testing::TempDir() + "/render_salas.tr4";
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(n)));
+  return ruta;
+}
+
+}  // namespace
+
+TEST(CliRender, DrawsARoomOrTheLevelNormalOrFlipped) {
+  const std::string nivel = NivelConSalas();
+  const std::string salida = testing::TempDir() + "/render_sala.png";
+  struct Caso {
+    const char* opciones;
+    bool rojo;  // room 0's page, else room 1's
+  };
+  for (const Caso& c : {Caso{"--room 0", true}, Caso{"--room 1", false}, Caso{"--level", true},
+                        Caso{"--level --flipped", false}}) {
+    const ResultadoCli r = EjecutarCli("render '" + nivel + "' " + c.opciones +
+                                       " --fit --size 64x80 --out '" + salida + "'");
+    ASSERT_EQ(r.codigo, 0) << c.opciones << ": " << r.errores;
+    const Imagen img = LeerPNG(salida);
+    // 200 x 132/255 x 2 = 207, 40 x 132/255 x 2 = 41.
+    const int rojos = PixelesCerca(img, 207, 41, 41), azules = PixelesCerca(img, 41, 41, 207);
+    EXPECT_GT(c.rojo ? rojos : azules, 64 * 80 / 2) << c.opciones << " fitted fills the frame";
+    EXPECT_EQ(c.rojo ? azules : rojos, 0) << c.opciones;
+  }
+  const std::pair<std::string, const char*> errores[] = {
+      {"'" + nivel + "' --room 2", "no hay sala 2 (el nivel tiene 2)"},
+      {"'" + nivel + "' --room x", "índice de sala no válido"},
+      {"'" + nivel + "' --room 0 --level", "se excluyen"},
+      {"'" + nivel + "' --mesh 0 --level", "se excluyen"},
+      {"'" + nivel + "' --room 0 --flipped", "--flipped solo vale con --level"},
+  };
+  for (const auto& [argumentos, mensaje] : errores) {
+    const ResultadoCli r = EjecutarCli("render " + argumentos + " --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 2) << argumentos;
+    EXPECT_THAT(r.errores, HasSubstr(mensaje)) << argumentos;
+  }
+}

@@ -1,6 +1,7 @@
 // varidazir-cli render: one frame of one mesh, drawn as the viewer draws it,
 // or of one whole object (a moveable at rest, a static), drawn by the scene's
-// object frame, into a PNG file.
+// object frame, or of one room or the whole level (NivelDibujado), into a
+// PNG file.
 
 #include <charconv>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "comandos.h"
 #include "scene/Cuadro.h"
 #include "scene/DibujoObjeto.h"
+#include "scene/NivelDibujado.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct Opciones {
   std::string nivel, salida;
   std::optional<int> mesh;
   std::optional<std::uint32_t> movible, estatico;  // object IDs
+  std::optional<int> sala;                         // --room N
+  bool todoNivel = false, invertido = false;       // --level [--flipped]
   CuadroMovible pose;                              // --anim K --frame F
   int ancho = kAnchoPanel, alto = kAltoPanel;
   VistaMesh vista;
@@ -59,6 +63,14 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       std::uint32_t id;
       if (!Numero(a[++i], &id)) return "ID de objeto no válido: " + a[i];
       (x == "--moveable" ? o->movible : o->estatico) = id;
+    } else if (x == "--room" && siguiente(1)) {
+      int n;
+      if (!Numero(a[++i], &n)) return "índice de sala no válido: " + a[i];
+      o->sala = n;
+    } else if (x == "--level") {
+      o->todoNivel = true;
+    } else if (x == "--flipped") {
+      o->invertido = true;
     } else if ((x == "--anim" || x == "--frame") && siguiente(1)) {
       std::uint32_t n;
       if (!Numero(a[++i], &n)) return "número de " + x.substr(2) + " no válido: " + a[i];
@@ -97,11 +109,13 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       return "argumento no reconocido: " + x;
     }
   }
-  const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value();
-  if (elegidos > 1) return "--mesh, --moveable y --static se excluyen";
+  const int elegidos = o->mesh.has_value() + o->movible.has_value() + o->estatico.has_value() +
+                       o->sala.has_value() + o->todoNivel;
+  if (elegidos > 1) return "--mesh, --moveable, --static, --room y --level se excluyen";
   if (!o->pose.reposo && !o->movible) return "--anim y --frame solo valen con --moveable";
+  if (o->invertido && !o->todoNivel) return "--flipped solo vale con --level";
   if (o->nivel.empty() || elegidos == 0 || o->salida.empty())
-    return "faltan NIVEL, --mesh (o --moveable, --static) o --out";
+    return "faltan NIVEL, --mesh (o --moveable, --static, --room, --level) o --out";
   return {};
 }
 
@@ -145,7 +159,18 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
     return Fallo(o.nivel + ": " + TextoRechazo(rechazo));
   NivelAbierto& nivel = visor->nivel;
   const float aspecto = AspectoVentana(kAnchoFormulario, kAltoFormulario);
-  if (!o.mesh) {
+  if (o.sala || o.todoNivel) {
+    // One batch of faces, drawn and framed as an object is.
+    NivelDibujado dibujo;
+    const bool hecho =
+        o.sala ? dibujo.ConstruirSala(nivel, *o.sala, &visor->Dispositivo(), &motivo)
+               : dibujo.ConstruirNivel(nivel, o.invertido, &visor->Dispositivo(), &motivo);
+    if (!hecho) return Fallo(o.nivel + ": " + motivo);
+    VistaMesh vista = o.vista;
+    SeleccionarObjeto(visor->Dispositivo());
+    if (o.encuadrar) dibujo.Encuadrar(aspecto, &vista, o.ancho, o.alto);
+    dibujo.Dibujar(visor->Dispositivo(), vista, o.alambre ? 2 : 0);
+  } else if (!o.mesh) {
     // The first object of that ID in level order, posed whole.
     ObjetoPosado objeto;
     if (!Posar(nivel, o, &objeto, &motivo)) return Fallo(o.nivel + ": " + motivo);

@@ -17,16 +17,22 @@ const Comando kComandos[] = {
      "  --json          un solo objeto JSON en vez de texto\n",
      ComandoInfo},
     {"render",
-     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] | --static ID) --out IMAGEN.png "
+     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] | --static ID | --room N | "
+     "--level [--flipped]) --out IMAGEN.png "
      "[--size AxB] [--yaw R] [--pitch R] [--scale S] [--pan X Y] [--fit] [--16bit] [--wireframe] "
      "[--materials] [--background RRGGBB]",
      "Dibuja un cuadro del mesh N como lo dibuja el visor, o un objeto entero (el primer\n"
-     "movible o estático con ese ID, en su pose de reposo), y lo guarda en PNG.\n"
+     "movible o estático con ese ID, en su pose de reposo), una sala o el nivel entero,\n"
+     "y lo guarda en PNG.\n"
      "  --mesh N        el mesh N de la lista\n"
      "  --moveable ID   el movible ID, sus piezas colocadas por su árbol\n"
      "  --anim K        el movible en su animación K (desde 0), no en reposo\n"
      "  --frame F       en el cuadro F de esa animación, desde su primero (0)\n"
      "  --static ID     el estático ID\n"
+     "  --room N        la sala N (desde 0) con su luz, en su propio espacio\n"
+     "  --level         el nivel entero: salas con su luz, estáticos colocados e ítems,\n"
+     "                  con el centro de todas las salas en el origen\n"
+     "  --flipped       con --level, cada sala que tiene alterna cambiada por ella\n"
      "  --size AxB      tamaño de la imagen (321x385)\n"
      "  --yaw R         giro en radianes alrededor del eje vertical (0)\n"
      "  --pitch R       inclinación en radianes (0)\n"
