@@ -12,7 +12,10 @@ dxDevice8::dxDevice8()
   D3DXMatrixIdentity(&vista);
 }
 
-dxDevice8::~dxDevice8() { PonerDispositivo(nullptr); }
+dxDevice8::~dxDevice8() {
+  PonerDestino(nullptr);
+  PonerDispositivo(nullptr);
+}
 
 void dxDevice8::PonerDispositivo(IDirect3DDevice8* d) {
   if (dispositivo != nullptr && dispositivo != d) dispositivo->Release();
@@ -39,7 +42,9 @@ HRESULT dxDevice8::PonerColorFondo(std::int32_t r, std::int32_t g, std::int32_t 
 
 HRESULT dxDevice8::Presentar() {
   if (dispositivo == nullptr) return E_FAIL;
-  const HRESULT hr = dispositivo->Present(nullptr, nullptr, nullptr, nullptr);
+  const HRESULT hr = destinoActual != nullptr
+                         ? destinoActual->cadena->Present(nullptr, nullptr, nullptr, nullptr)
+                         : dispositivo->Present(nullptr, nullptr, nullptr, nullptr);
   return FAILED(hr) ? E_FAIL : hr;
 }
 
@@ -47,10 +52,14 @@ bool dxDevice8::LeerImagen(std::int32_t* ancho, std::int32_t* alto,
                            std::vector<std::uint8_t>* rgba) {
   rgba->clear();
   IDirect3DSurface8* trasero = nullptr;
-  if (dispositivo == nullptr ||
-      FAILED(dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero)) ||
-      trasero == nullptr)
+  if (dispositivo == nullptr) return false;
+  if (destinoActual != nullptr) {
+    trasero = destinoActual->trasero;
+    trasero->AddRef();
+  } else if (FAILED(dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero)) ||
+             trasero == nullptr) {
     return false;
+  }
   D3DSURFACE_DESC desc{};
   D3DLOCKED_RECT bloqueado{};
   const bool legible = SUCCEEDED(trasero->GetDesc(&desc)) &&
@@ -412,4 +421,71 @@ HRESULT dxDevice8::DibujarLote(const dxLoteCaras& lote, const D3DXMATRIX& mundo,
   d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
   if (material) QuitarEstadosMaterial(d);
   return FAILED(d->EndScene()) ? E_FAIL : 0;
+}
+
+dxVentanaAdicional::~dxVentanaAdicional() {
+  if (profundidad != nullptr) profundidad->Release();
+  if (trasero != nullptr) trasero->Release();
+  if (cadena != nullptr) cadena->Release();
+}
+
+dxVentanaAdicional* dxDevice8::CrearVentanaAdicional(HWND ventana, std::int32_t ancho,
+                                                     std::int32_t alto) {
+  if (dispositivo == nullptr || ventana == nullptr || ancho <= 0 || alto <= 0) return nullptr;
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = static_cast<UINT>(ancho);
+  pp.BackBufferHeight = static_cast<UINT>(alto);
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = ventana;
+  pp.Windowed = 1;
+  auto* nueva = new dxVentanaAdicional();
+  nueva->ancho = ancho;
+  nueva->alto = alto;
+  if (FAILED(dispositivo->CreateAdditionalSwapChain(&pp, &nueva->cadena)) ||
+      nueva->cadena == nullptr ||
+      FAILED(nueva->cadena->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &nueva->trasero)) ||
+      nueva->trasero == nullptr ||
+      FAILED(dispositivo->CreateDepthStencilSurface(pp.BackBufferWidth, pp.BackBufferHeight,
+                                                    D3DFMT_D24X8, D3DMULTISAMPLE_NONE,
+                                                    &nueva->profundidad)) ||
+      nueva->profundidad == nullptr) {
+    delete nueva;
+    return nullptr;
+  }
+  return nueva;
+}
+
+HRESULT dxDevice8::PonerDestino(dxVentanaAdicional* ventana) {
+  if (ventana == destinoActual) return 0;
+  if (dispositivo == nullptr) return E_FAIL;
+  if (ventana != nullptr) {
+    if (FAILED(dispositivo->SetRenderTarget(ventana->trasero, ventana->profundidad)))
+      return E_FAIL;
+    if (destinoActual == nullptr) {
+      proyeccionPropia = proyeccion;
+      vistaPropia = vista;
+      ojoPropio = ojo;
+      objetivoPropio = objetivo;
+    }
+    destinoActual = ventana;
+    return 0;
+  }
+  IDirect3DSurface8* trasero = nullptr;
+  IDirect3DSurface8* profundidad = nullptr;
+  HRESULT hr = dispositivo->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero);
+  if (SUCCEEDED(hr)) hr = dispositivo->GetDepthStencilSurface(&profundidad);
+  if (SUCCEEDED(hr)) hr = dispositivo->SetRenderTarget(trasero, profundidad);
+  if (profundidad != nullptr) profundidad->Release();
+  if (trasero != nullptr) trasero->Release();
+  if (FAILED(hr)) return E_FAIL;
+  destinoActual = nullptr;
+  proyeccion = proyeccionPropia;
+  vista = vistaPropia;
+  ojo = ojoPropio;
+  objetivo = objetivoPropio;
+  dispositivo->SetTransform(D3DTS_PROJECTION, &proyeccion);
+  dispositivo->SetTransform(D3DTS_VIEW, &vista);
+  return 0;
 }

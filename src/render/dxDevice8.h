@@ -16,6 +16,7 @@
 class dxBufferColor8;
 class dxBufferTextura;
 class dxLoteCaras;
+class dxVentanaAdicional;
 
 // One material pass of a buffer's faces: those without a game material,
 // the alpha-tested cut-outs, or the additive ones (DIBUJO_ALFA_PRUEBA,
@@ -109,6 +110,20 @@ class dxDevice8 {
   // Whether packed polygon flags `flags` belong to `pasada`.
   static bool EnPasada(DWORD flags, PasadaMaterial pasada);
 
+  // A further viewport on this device, drawing with its pages and buffers:
+  // an additional swap chain of ancho x alto presenting into `ventana`, with
+  // a depth buffer of its size. Null when the device cannot make one. It
+  // must go before the device, and while it is not the destination.
+  dxVentanaAdicional* CrearVentanaAdicional(HWND ventana, std::int32_t ancho, std::int32_t alto);
+  // Where frames go from now on: `ventana`'s back buffer (clears, draws,
+  // Presentar presents into its window, LeerImagen reads it), or with null
+  // the device's own again. The projection and the camera belong to the
+  // destination: the caller sets `ventana`'s after choosing it, and going
+  // back to the device's own puts back those it had. E_FAIL, changing
+  // nothing, when the device refuses.
+  HRESULT PonerDestino(dxVentanaAdicional* ventana);
+  dxVentanaAdicional* Destino() const { return destinoActual; }
+
  private:
   HRESULT ActualizarVista();
   // The stream, the vertex shader, the fixed states and the buffer's world
@@ -116,9 +131,32 @@ class dxDevice8 {
   bool PrepararBuffer(dxBufferTextura& buffer);
 
   IDirect3DDevice8* dispositivo;
+  dxVentanaAdicional* destinoActual = nullptr;
+  // The device's own projection and view while another destination is set.
+  D3DXMATRIX proyeccionPropia, vistaPropia;
+  D3DXVECTOR3 ojoPropio, objetivoPropio;
   std::int32_t rojo, verde, azul;
   D3DXMATRIX proyeccion;
   D3DXMATRIX vista;
   D3DXVECTOR3 objetivo;
   D3DXVECTOR3 ojo;
+};
+
+// What CrearVentanaAdicional makes; its size is its back buffer's.
+class dxVentanaAdicional {
+ public:
+  ~dxVentanaAdicional();
+  dxVentanaAdicional(const dxVentanaAdicional&) = delete;
+  dxVentanaAdicional& operator=(const dxVentanaAdicional&) = delete;
+  std::int32_t Ancho() const { return ancho; }
+  std::int32_t Alto() const { return alto; }
+
+ private:
+  friend class dxDevice8;
+  dxVentanaAdicional() = default;
+
+  IDirect3DSwapChain8* cadena = nullptr;
+  IDirect3DSurface8* trasero = nullptr;
+  IDirect3DSurface8* profundidad = nullptr;
+  std::int32_t ancho = 0, alto = 0;
 };

@@ -1,5 +1,7 @@
 #include "scene/DibujoObjeto.h"
 
+#include <algorithm>
+
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
@@ -22,6 +24,33 @@ bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float 
     AgregarMeshEncuadre(*mesh, &colocacion, &puntos, &triangulos);
   }
   return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto);
+}
+
+bool CentroObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista,
+                  std::array<double, 3>* centro) {
+  std::array<double, 3> menor{}, mayor{};
+  bool alguno = false;
+  for (const PiezaPosada& p : objeto.piezas) {
+    trMesh* mesh = nullptr;
+    if (p.mesh < 0 || !lista.ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
+    for (const trVertice& v : mesh->vertices) {
+      const std::array<double, 3> q = Posar(p, v.x, v.y, v.z);
+      for (std::size_t i = 0; i < 3; ++i) {
+        menor[i] = alguno ? std::min(menor[i], q[i]) : q[i];
+        mayor[i] = alguno ? std::max(mayor[i], q[i]) : q[i];
+      }
+      alguno = true;
+    }
+  }
+  if (!alguno) return false;
+  for (std::size_t i = 0; i < 3; ++i) (*centro)[i] = (menor[i] + mayor[i]) / 2;
+  return true;
+}
+
+void CentrarEn(ObjetoPosado* objeto, const std::array<double, 3>& centro) {
+  // A translation in front of an affine placement only moves its last column.
+  for (PiezaPosada& p : objeto->piezas)
+    for (std::size_t i = 0; i < 3; ++i) p.mundo[12 + i] -= centro[i];
 }
 
 namespace {

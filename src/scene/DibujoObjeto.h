@@ -13,6 +13,7 @@
 // origin looking at it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,15 @@ constexpr std::size_t kMaximoPuntosObjeto = std::size_t{1} << 22;
 // of no extent.
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
+
+// The centre of the box around the posed vertices of the object's pieces
+// (those whose mesh is in `lista`), in the object's game space; false for
+// an object with no vertex.
+bool CentroObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista,
+                  std::array<double, 3>* centro);
+// Moves every piece of `objeto` by `-centro` in game space: that point
+// becomes the origin, about which the frame's pitch and yaw turn it.
+void CentrarEn(ObjetoPosado* objeto, const std::array<double, 3>& centro);
 
 // One frame: one clear of colour (`vista.fondo`, the device's clear colour
 // from then on) and depth; then for each material pass, opaque faces,

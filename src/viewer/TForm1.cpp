@@ -23,6 +23,7 @@
 #include "viewer/MouseD3D.h"
 #include "viewer/OcioAplicacion.h"
 #include "viewer/TListBox.h"
+#include "viewer/VentanaObjetos.h"
 #include "viewer/VentanaPanel.h"
 #include "viewer/Visor.h"
 
@@ -195,6 +196,11 @@ void TForm1::CrearMenu() {
   BackgroundWhite1 = fondo("White", "BackgroundWhite1");
   BackgroundMagenta1->setChecked(true);
   connect(Fit1, &QAction::triggered, this, [this] { Fit1Click(Fit1); });
+  View1->addSeparator();
+  Objects1 = View1->addAction(QStringLiteral("Objects…"));
+  Objects1->setObjectName(QStringLiteral("Objects1"));
+  Objects1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  connect(Objects1, &QAction::triggered, this, [this] { Objects1Click(Objects1); });
 
   Export1 = MainMenu1->addMenu(QStringLiteral("Export"));
   Export1->setObjectName(QStringLiteral("Export1"));
@@ -487,6 +493,23 @@ void TForm1::Background1Click(QObject* Sender) {
                                                      {BackgroundWhite1, {255, 255, 255}}};
   for (const auto& [accion, color] : colores)
     if (accion == Sender) PonerFondo(color);
+}
+
+VentanaObjetos* TForm1::Objetos() const { return ventanaObjetos.data(); }
+
+void TForm1::Objects1Click(QObject* Sender) {
+  if (ventanaObjetos == nullptr) {
+    CompartidoObjetos compartido;
+    compartido.visorPrincipal = ventanaPanel;
+    compartido.materialesJuego = GameMaterials1;
+    compartido.fondo = Background1;
+    compartido.materialesIluminados = LitMaterials1;
+    compartido.leerFactor = [this](float* factor) { return LeerFactorGiro(Edit1->text(), factor); };
+    ventanaObjetos = new VentanaObjetos(this, compartido, dialogos);
+  }
+  ventanaObjetos->show();
+  ventanaObjetos->raise();
+  ventanaObjetos->activateWindow();
 }
 
 void TForm1::GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,

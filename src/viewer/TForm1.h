@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class OcioAplicacion;
 class TListBox;
 class TOpenDialog;
 class TSaveDialog;
+class VentanaObjetos;
 class VentanaPanel;
 
 class TForm1 : public QMainWindow {
@@ -56,6 +58,8 @@ class TForm1 : public QMainWindow {
   QAction* BackgroundBlack1;
   QAction* BackgroundGrey1;
   QAction* BackgroundWhite1;
+  // View > "Objects…": the Objects window (VentanaObjetos.h).
+  QAction* Objects1;
   QMenu* Export1;
   QAction* ExportMesh1;
   QAction* ExportObject1;
@@ -96,6 +100,10 @@ class TForm1 : public QMainWindow {
   void GameMaterials1Click(QObject* Sender);
   // View > Background: the item clicked gives every viewport its colour.
   void Background1Click(QObject* Sender);
+  // Opens the Objects window, or raises it when it is open.
+  void Objects1Click(QObject* Sender);
+  // The Objects window while it is open; null otherwise.
+  VentanaObjetos* Objetos() const;
   void ExportMesh1Click(QObject* Sender);
   void ExportObject1Click(QObject* Sender);
   void SavePicture1Click(QObject* Sender);
@@ -143,5 +151,6 @@ class TForm1 : public QMainWindow {
   VentanaPanel* ventanaPanel = nullptr;
   QWidget* contenedorPanel = nullptr;
   OcioAplicacion* ocio = nullptr;
+  QPointer<VentanaObjetos> ventanaObjetos;
   bool tamanoExteriorAjustado = false;
 };

@@ -22,19 +22,31 @@ QSurfaceFormat FormatoPanel() {
 }
 }  // namespace
 
-VentanaPanel::VentanaPanel() {
+VentanaPanel::VentanaPanel(VentanaPanel* otro) : contextoDe(otro), prestado(otro != nullptr) {
   setSurfaceType(QSurface::OpenGLSurface);
   setFormat(FormatoPanel());
 }
 
 VentanaPanel::~VentanaPanel() {
   // The device must already be gone (the release sequence runs first); only
-  // the context itself is left.
-  if (contexto != nullptr && QOpenGLContext::currentContext() == contexto.get())
-    contexto->doneCurrent();
+  // the context itself is left. A borrowed context current on this window
+  // lets go of it: the surface goes.
+  QOpenGLContext* actual = QOpenGLContext::currentContext();
+  if (actual != nullptr && (actual == contexto.get() || actual->surface() == this))
+    actual->doneCurrent();
+}
+
+QOpenGLContext* VentanaPanel::Contexto() const {
+  if (prestado) return contextoDe != nullptr ? contextoDe->contexto.get() : nullptr;
+  return contexto.get();
 }
 
 bool VentanaPanel::CrearContextoGL() {
+  if (prestado) {
+    if (Contexto() == nullptr) return false;
+    if (handle() == nullptr) create();
+    return handle() != nullptr;
+  }
   if (contexto != nullptr) return true;
   if (contextoFallido) return false;
   if (handle() == nullptr) create();
@@ -53,14 +65,15 @@ bool VentanaPanel::CrearContextoGL() {
 
 bool VentanaPanel::HacerActual() {
   if (!CrearContextoGL()) return false;
+  QOpenGLContext* c = Contexto();
   // The device makes the window current before every GL call it makes.
-  if (QOpenGLContext::currentContext() == contexto.get() && contexto->surface() == this)
-    return true;
-  return contexto->makeCurrent(this);
+  if (QOpenGLContext::currentContext() == c && c->surface() == this) return true;
+  return c->makeCurrent(this);
 }
 
 void VentanaPanel::Presentar() {
-  if (contexto != nullptr && isExposed()) contexto->swapBuffers(this);
+  QOpenGLContext* c = Contexto();
+  if (c != nullptr && isExposed()) c->swapBuffers(this);
 }
 
 void VentanaPanel::TamanoCliente(int* ancho, int* alto) {
@@ -70,11 +83,17 @@ void VentanaPanel::TamanoCliente(int* ancho, int* alto) {
 }
 
 unsigned VentanaPanel::FramebufferDestino() {
-  return contexto != nullptr ? contexto->defaultFramebufferObject() : 0;
+  QOpenGLContext* c = Contexto();
+  return c != nullptr ? c->defaultFramebufferObject() : 0;
 }
 
 void VentanaPanel::exposeEvent(QExposeEvent*) {
   if (isExposed() && AlExponer) AlExponer();
+}
+
+void VentanaPanel::resizeEvent(QResizeEvent* evento) {
+  QWindow::resizeEvent(evento);
+  if (AlRedimensionar) AlRedimensionar();
 }
 
 void VentanaPanel::mouseMoveEvent(QMouseEvent* evento) {

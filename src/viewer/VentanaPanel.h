@@ -9,6 +9,7 @@
 // the panel's (it covers the panel exactly).
 #pragma once
 
+#include <QPointer>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -24,7 +25,11 @@ class QWheelEvent;
 class VentanaPanel : public QWindow, public IVentanaD3D {
   Q_OBJECT
  public:
-  VentanaPanel();
+  // With `contextoDe`, a further viewport of the same device: it has no
+  // context of its own but makes that viewport's current on itself, so the
+  // device's swap chain for it (and every GL object of the device) is
+  // reachable while it presents. It draws nothing once that viewport is gone.
+  explicit VentanaPanel(VentanaPanel* contextoDe = nullptr);
   ~VentanaPanel() override;
 
   // Creates the native window and the context on first use. False when the
@@ -50,9 +55,12 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
   // The window came (back) on screen and needs its picture again: the
   // platform keeps nothing of a native window another one covered.
   std::function<void()> AlExponer;
+  // The window took another size.
+  std::function<void()> AlRedimensionar;
 
  protected:
   void exposeEvent(QExposeEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
   void mouseMoveEvent(QMouseEvent* evento) override;
   void mouseReleaseEvent(QMouseEvent* evento) override;
   void mousePressEvent(QMouseEvent* evento) override;
@@ -63,7 +71,11 @@ class VentanaPanel : public QWindow, public IVentanaD3D {
 
  private:
   bool CrearContextoGL();
+  // The context this window draws with: its own, or the other viewport's.
+  QOpenGLContext* Contexto() const;
 
   std::unique_ptr<QOpenGLContext> contexto;
+  QPointer<VentanaPanel> contextoDe;
+  const bool prestado;
   bool contextoFallido = false;
 };

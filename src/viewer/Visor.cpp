@@ -31,11 +31,27 @@ namespace {
 std::vector<std::string> escritos;
 // The folder the last save dialog answered with; empty before one did.
 std::string carpetaElegida;
+std::vector<ObservadorVisor*> observadores;
+
+void Avisar(std::function<void()> ObservadorVisor::*aviso) {
+  // A copy: an observer may leave while it is told.
+  const std::vector<ObservadorVisor*> todos = observadores;
+  for (ObservadorVisor* o : todos)
+    if (o->*aviso) (o->*aviso)();
+}
 }  // namespace
+
+void AgregarObservadorVisor(ObservadorVisor* observador) {
+  if (std::find(observadores.begin(), observadores.end(), observador) == observadores.end())
+    observadores.push_back(observador);
+}
+
+void QuitarObservadorVisor(ObservadorVisor* observador) { std::erase(observadores, observador); }
 
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   if (!nivelAbierto.Abrir(archivo, rechazo)) return false;
   escritos.clear();
+  Avisar(&ObservadorVisor::nivelReemplazado);
   return true;
 }
 
@@ -54,6 +70,7 @@ bool MaterialesPosibles(bool paginas32) {
 
 void ConstruirPaginasYMeshes(bool paginas32) {
   nivelAbierto.ConstruirPaginasYMeshes(dispositivoD3D, paginas32, MaterialesPosibles(paginas32));
+  Avisar(&ObservadorVisor::cuadroCambiado);
 }
 
 void PonerMaterialesJuego(bool activos) {
@@ -61,6 +78,7 @@ void PonerMaterialesJuego(bool activos) {
   if (nivelAbierto.paginas == nullptr) return;
   nivelAbierto.ReconstruirConMateriales(dispositivoD3D,
                                         MaterialesPosibles(nivelAbierto.paginas->Es32Bits()));
+  Avisar(&ObservadorVisor::cuadroCambiado);
 }
 
 bool ElegirMesh(int indice) {
@@ -121,7 +139,10 @@ void NavegarConRueda(std::int32_t octavosGrado) {
   for (std::int64_t i = muescas; i < 0; ++i) NavegarConTeclas(0, 0, kPaso);
 }
 
-void PonerFondo(ColorFondo fondo) { VistaActual.fondo = fondo; }
+void PonerFondo(ColorFondo fondo) {
+  VistaActual.fondo = fondo;
+  Avisar(&ObservadorVisor::cuadroCambiado);
+}
 
 std::string TextoUsosMesh(std::int32_t indice) {
   const auto& usos = nivelAbierto.objetos.usos;
@@ -260,6 +281,36 @@ bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confi
   return true;
 }
 
+bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::string& ruta,
+                         const ConfirmarReemplazo& confirmar, std::string* motivo,
+                         std::vector<std::string>* escritosAqui, const OpcionesMovible& eleccion) {
+  escritosAqui->clear();
+  const trObjetosNivel& o = nivelAbierto.objetos;
+  const bool movible = tipo == trTipoObjeto::Movible;
+  if (listaMeshes == nullptr || indice < 0 ||
+      static_cast<std::size_t>(indice) >= (movible ? o.movibles.size() : o.estaticos.size())) {
+    *motivo = "no hay ningún objeto elegido";
+    return false;
+  }
+  // What `export --moveable` / `--static` builds for it.
+  const auto i = static_cast<std::size_t>(indice);
+  escritos.clear();
+  if (movible) {
+    ExportacionPreparada preparada;
+    if (!PrepararMovible(nivelActual, *listaMeshes, o.movibles[i], eleccion, OpcionesVentana(),
+                         ruta, &preparada, motivo) ||
+        !Escribir(preparada, confirmar, motivo))
+      return false;
+  } else {
+    std::vector<NodoExportado> nodos;
+    if (!NodosDeEstatico(o.estaticos[i], &nodos, motivo) ||
+        !Exportar(nodos, ruta, confirmar, motivo))
+      return false;
+  }
+  *escritosAqui = escritos;
+  return true;
+}
+
 ExportacionPosible QueSePuedeExportar() {
   return {.mesh = meshActual != nullptr && listaMeshes != nullptr,
           .objeto = PrimerUso() != nullptr,
@@ -285,6 +336,17 @@ std::string NombreObjetoElegido() {
                         : std::string();
 }
 
+std::string NombreObjetoNivel(trTipoObjeto tipo, std::int32_t indice) {
+  const trObjetosNivel& o = nivelAbierto.objetos;
+  if (indice < 0) return {};
+  const auto i = static_cast<std::size_t>(indice);
+  if (tipo == trTipoObjeto::Movible && i < o.movibles.size())
+    return PrefijoNivel() + NombreArchivoObjeto(tipo, o.movibles[i].id, o.movibles[i].nombre);
+  if (tipo == trTipoObjeto::Estatico && i < o.estaticos.size())
+    return PrefijoNivel() + NombreArchivoObjeto(tipo, o.estaticos[i].id, o.estaticos[i].nombre);
+  return {};
+}
+
 std::string CarpetaGuardado() {
   if (!carpetaElegida.empty()) return carpetaElegida;
   if (listaMeshes == nullptr || nivelAbierto.archivo.empty()) return {};
@@ -303,6 +365,7 @@ void DibujarVista() {
 }
 
 void LiberarRecursos() {
+  Avisar(&ObservadorVisor::antesDeLiberar);
   restoRueda = 0;
   escritos.clear();
   carpetaElegida.clear();

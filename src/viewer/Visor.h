@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ObjetosExportados.h"
 #include "level/trNivel.h"
 #include "render/dxMain.h"
 #include "scene/Cuadro.h"
@@ -145,6 +146,37 @@ void AnotarCarpetaGuardado(const std::string& rutaElegida);
 // One frame: clear, the selected mesh with the current view, present.
 // Nothing at all without a device.
 void DibujarVista();
+
+// Other windows that draw the open level with the device (the Objects
+// window) hear of what changes under them; each function may be empty.
+// None is told anything about a refused file: nothing changed.
+struct ObservadorVisor {
+  // Another level was opened in place of the last: what they held of it is
+  // gone (its pages and buffers are not built yet).
+  std::function<void()> nivelReemplazado;
+  // What a frame draws changed: pages and buffers built or rebuilt, another
+  // background.
+  std::function<void()> cuadroCambiado;
+  // The level and the device are about to go: release what was made on
+  // the device now.
+  std::function<void()> antesDeLiberar;
+};
+void AgregarObservadorVisor(ObservadorVisor* observador);
+void QuitarObservadorVisor(ObservadorVisor* observador);
+
+// What `varidazir-cli export --moveable ID` (tipo Movible) or `--static ID`
+// writes for the object `indice` of the open level's objects (its index in
+// movibles or estaticos), with the window's export options (Lit
+// Materials), asking as the Export menu does before replacing files.
+// `*escritos` gets the paths written (none when the answer was no). A
+// moveable is written at rest with every animation as a clip unless
+// `eleccion` asks otherwise (as --anim K, --frame F and --rest do).
+bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::string& ruta,
+                         const ConfirmarReemplazo& confirmar, std::string* motivo,
+                         std::vector<std::string>* escritos, const OpcionesMovible& eleccion = {});
+// The name a save dialog suggests for it, after the open level:
+// "title-ng-moveable-0-LARA.glb"; empty for no such object.
+std::string NombreObjetoNivel(trTipoObjeto tipo, std::int32_t indice);
 
 // The release sequence: selection, mesh list, page set, device, mouse
 // accumulator, in that order, each pointer left null (and what the Export

@@ -359,6 +359,92 @@ TYPED_TEST(ContratoD3D8, TheBackBufferReadsWhatWasClearedUntilThePresent) {
   EXPECT_EQ(d->Release(), 0u);
 }
 
+// An additional swap chain: a back buffer of its own size that clears and
+// reads apart from the device's, drawn into once it is the render target
+// with a depth buffer at least as large, and presented into its window.
+TYPED_TEST(ContratoD3D8, ASwapChainIsATargetOfItsOwnBesideTheBackBuffer) {
+  D3DPRESENT_PARAMETERS pp = this->Parametros();
+  pp.BackBufferWidth = 8;
+  pp.BackBufferHeight = 6;
+  IDirect3DDevice8* d = nullptr;
+  ASSERT_EQ(this->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, this->impl.Ventana(),
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &d),
+            D3D_OK);
+  IDirect3DSwapChain8* cadena = nullptr;
+  pp.BackBufferWidth = 12;
+  pp.BackBufferHeight = 10;
+  pp.EnableAutoDepthStencil = 0;
+  pp.hDeviceWindow = nullptr;
+  EXPECT_EQ(d->CreateAdditionalSwapChain(&pp, &cadena), D3DERR_INVALIDCALL) << "no window";
+  EXPECT_EQ(cadena, nullptr);
+  // The recording needs a window only to name it.
+  struct Nombrada final : IVentanaD3D {
+    bool HacerActual() override { return false; }
+    void Presentar() override {}
+    void TamanoCliente(int* w, int* h) override { *w = *h = 4; }
+  } nombrada;
+  pp.hDeviceWindow = this->impl.Ventana() != nullptr ? this->impl.Ventana() : &nombrada;
+  ASSERT_EQ(d->CreateAdditionalSwapChain(&pp, &cadena), D3D_OK);
+  ASSERT_NE(cadena, nullptr);
+  IDirect3DSurface8 *trasero = nullptr, *propio = nullptr, *z = nullptr, *zPropia = nullptr,
+                    *zCorta = nullptr;
+  ASSERT_EQ(cadena->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &trasero), D3D_OK);
+  ASSERT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &propio), D3D_OK);
+  ASSERT_EQ(d->GetDepthStencilSurface(&zPropia), D3D_OK);
+  ASSERT_EQ(d->CreateDepthStencilSurface(12, 10, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, &z), D3D_OK);
+  ASSERT_EQ(d->CreateDepthStencilSurface(12, 9, D3DFMT_D16, D3DMULTISAMPLE_NONE, &zCorta), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(trasero->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 12u);
+  EXPECT_EQ(desc.Height, 10u);
+  EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
+  ASSERT_EQ(z->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Usage, D3DUSAGE_DEPTHSTENCIL);
+
+  const auto texel = [](IDirect3DSurface8* s) {
+    D3DLOCKED_RECT r{};
+    std::uint32_t t = 0;
+    const RECT esquina{0, 0, 1, 1};
+    EXPECT_EQ(s->LockRect(&r, &esquina, D3DLOCK_READONLY), D3D_OK);
+    if (r.pBits != nullptr) std::memcpy(&t, r.pBits, 4);
+    s->UnlockRect();
+    return t;
+  };
+  D3DLOCKED_RECT r{};
+  EXPECT_EQ(z->LockRect(&r, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL) << "depth";
+  EXPECT_EQ(d->SetRenderTarget(trasero, zCorta), D3DERR_INVALIDCALL) << "depth too small";
+  EXPECT_EQ(d->SetRenderTarget(z, nullptr), D3DERR_INVALIDCALL) << "depth as colour";
+  EXPECT_EQ(d->SetRenderTarget(nullptr, z), D3DERR_INVALIDCALL);
+
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(1, 2, 3), 1.0f, 0), D3D_OK);
+  ASSERT_EQ(d->SetRenderTarget(trasero, nullptr), D3D_OK);
+  EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL)
+      << "a target without depth";
+  ASSERT_EQ(d->SetRenderTarget(trasero, z), D3D_OK);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 200, 0),
+                     1.0f, 0),
+            D3D_OK);
+  EXPECT_EQ(texel(trasero), 0xFF00C800u);
+  EXPECT_EQ(texel(propio), 0xFF010203u) << "the device's back buffer is apart";
+  EXPECT_EQ(cadena->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // Back to the device's own pair: its clears go there again.
+  ASSERT_EQ(d->SetRenderTarget(propio, zPropia), D3D_OK);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(9, 9, 9), 1.0f,
+                     0),
+            D3D_OK);
+  EXPECT_EQ(texel(propio), 0xFF090909u);
+  EXPECT_EQ(texel(trasero), 0xFF00C800u);
+
+  // Nothing is held any more: each reference released is the last.
+  EXPECT_EQ(zCorta->Release(), 0u);
+  EXPECT_EQ(z->Release(), 0u);
+  EXPECT_EQ(zPropia->Release(), 0u);
+  EXPECT_EQ(propio->Release(), 0u);
+  EXPECT_EQ(trasero->Release(), 0u);
+  EXPECT_EQ(cadena->Release(), 0u);
+  EXPECT_EQ(d->Release(), 0u);
+}
+
 TYPED_TEST(ContratoD3D8, ScenesDoNotNestAndDrawsNeedOne) {
   IDirect3DDevice8* d = this->dispositivo;
   IDirect3DVertexBuffer8* vb = nullptr;

@@ -267,3 +267,57 @@ TEST_F(Contexto, TheImageIsTheBackBufferAsRgbaAndTheSurfaceIsGivenBack) {
   }
   EXPECT_TRUE(grabacion.Errores().empty());
 }
+
+// A further window on the same device: its frames go into its swap chain's
+// back buffer with its own depth buffer and present there; going back puts
+// the device's own target, projection and view back, and the chain and its
+// surfaces go with the window object.
+TEST_F(Contexto, AFurtherWindowDrawsIntoItsSwapChainAndGivesTheDeviceBack) {
+  Crear();
+  dispositivo->PonerProyeccion(0.1f, 3000.0f, 1.0f, std::numbers::pi_v<float> / 4);
+  dispositivo->PonerOjo(0, 0, 1000);
+  const D3DXMATRIX proyeccion = dispositivo->Proyeccion(), vista = dispositivo->Vista();
+  VentanaNula otra;
+  EXPECT_EQ(dispositivo->CrearVentanaAdicional(&otra, 0, 10), nullptr);
+  dxVentanaAdicional* adicional = dispositivo->CrearVentanaAdicional(&otra, 40, 30);
+  ASSERT_NE(adicional, nullptr);
+  EXPECT_EQ(adicional->Ancho(), 40);
+  EXPECT_EQ(adicional->Alto(), 30);
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::CadenaIntercambio), 1);
+
+  grabacion.Olvidar();
+  ASSERT_EQ(dispositivo->PonerDestino(adicional), S_OK);
+  EXPECT_EQ(dispositivo->Destino(), adicional);
+  dispositivo->PonerProyeccion(0.1f, 3000.0f, 4.0f / 3.0f, std::numbers::pi_v<float> / 4);
+  dispositivo->PonerColorFondo(0, 255, 0);
+  dispositivo->Limpiar(1);
+  std::int32_t ancho = 0, alto = 0;
+  std::vector<std::uint8_t> rgba;
+  ASSERT_TRUE(dispositivo->LeerImagen(&ancho, &alto, &rgba));
+  EXPECT_EQ(ancho, 40);
+  EXPECT_EQ(alto, 30);
+  EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4)),
+            (std::vector<std::uint8_t>{0, 255, 0, 255}));
+  EXPECT_EQ(dispositivo->Presentar(), S_OK);
+  const Textos presentes = grabacion.Textos({"Present"});
+  ASSERT_EQ(presentes.size(), 1u);
+  EXPECT_EQ(grabacion.Filtrar("Present")[0]->nombreObjeto, "SC1");
+
+  ASSERT_EQ(dispositivo->PonerDestino(nullptr), S_OK);
+  EXPECT_EQ(dispositivo->Destino(), nullptr);
+  EXPECT_TRUE(MismaMatriz(dispositivo->Proyeccion(), proyeccion));
+  EXPECT_TRUE(MismaMatriz(dispositivo->Vista(), vista));
+  const auto transformaciones = grabacion.Filtrar("SetTransform");
+  ASSERT_GE(transformaciones.size(), 2u);
+  EXPECT_TRUE(MismaMatriz(*transformaciones[transformaciones.size() - 2]->matriz, proyeccion));
+  EXPECT_TRUE(MismaMatriz(*transformaciones.back()->matriz, vista));
+  // The device's own back buffer again: its reads are its own size.
+  ASSERT_TRUE(dispositivo->LeerImagen(&ancho, &alto, &rgba));
+  EXPECT_EQ(ancho, 321);
+  EXPECT_EQ(alto, 385);
+
+  delete adicional;
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::CadenaIntercambio), 0);
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::Superficie), 0);
+  EXPECT_TRUE(grabacion.Errores().empty());
+}

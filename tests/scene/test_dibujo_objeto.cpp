@@ -95,3 +95,36 @@ TEST_F(DibujoObjeto, OneClearThenEachPassOverThePiecesThenOnePresent) {
   EXPECT_EQ(grabacion.Contar("Clear"), 1u);
   EXPECT_EQ(grabacion.Contar("Present"), 1u);
 }
+
+// The pivot: the centre of the box around the posed pieces becomes the
+// origin, so that a turn keeps the object where it is.
+TEST_F(DibujoObjeto, CentringPutsTheBoxCentreOfThePosedPiecesAtTheOrigin) {
+  escritor::Nivel n;
+  escritor::AgregarPaginaSolida(n, 200, 0, 0);
+  n.objetosTextura = {escritor::TexturaObjeto::Rectangulo(0, 0, 0, 255, 255)};
+  // Piece 1 sits 300 units along x and 100 down from piece 0.
+  n.meshes = {Cara(0, 0), Cara(0, 0)};
+  n.arbolesMesh = escritor::SeccionArboles({{0, 300, 100, 0}});
+  n.movibles = escritor::SeccionMovibles({{.id = 7, .meshes = 2, .animacion = 0xFFFF}});
+  const std::vector<std::uint8_t> bytes = escritor::EscribirNivel(n);
+  trRechazo rechazo;
+  ASSERT_TRUE(nivel.AbrirMemoria(bytes.data(), bytes.size(), &rechazo));
+  ObjetoPosado objeto;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
+  std::array<double, 3> centro{};
+  ASSERT_TRUE(CentroObjeto(objeto, *nivel.lista, &centro));
+  // x from -10 to 310, y from -10 to 110, z 0.
+  EXPECT_DOUBLE_EQ(centro[0], 150.0);
+  EXPECT_DOUBLE_EQ(centro[1], 50.0);
+  EXPECT_DOUBLE_EQ(centro[2], 0.0);
+  CentrarEn(&objeto, centro);
+  std::array<double, 3> despues{};
+  ASSERT_TRUE(CentroObjeto(objeto, *nivel.lista, &despues));
+  EXPECT_EQ(despues, (std::array<double, 3>{0, 0, 0}));
+  const std::array<double, 3> esquina = Posar(objeto.piezas[1], 10, 10, 0);
+  EXPECT_EQ(esquina, (std::array<double, 3>{160, 60, 0}));
+
+  ObjetoPosado vacio;
+  EXPECT_FALSE(CentroObjeto(vacio, *nivel.lista, &despues));
+}

@@ -82,6 +82,10 @@ enum D3DRESOURCETYPE : std::uint32_t {
   D3DRTYPE_INDEXBUFFER = 7,
 };
 
+// What a surface is for (D3DSURFACE_DESC::Usage).
+constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
+constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x2;
+
 enum D3DPOOL : std::uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
 
 enum D3DSWAPEFFECT : std::uint32_t {
@@ -294,7 +298,8 @@ class IDirect3DTexture8 : public IUnknown {
   virtual HRESULT UnlockRect(UINT Level) = 0;
 };
 
-// A surface: here only a device's back buffer, to read what was drawn.
+// A surface: a back buffer (the device's or a swap chain's), to read what
+// was drawn or to draw into, or a depth buffer to draw with.
 class IDirect3DSurface8 : public IUnknown {
  public:
   virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
@@ -304,8 +309,36 @@ class IDirect3DSurface8 : public IUnknown {
   virtual HRESULT UnlockRect() = 0;
 };
 
+// A further place to present, on the same device and with its resources:
+// a back buffer of its own size that draws go into once it is the render
+// target (SetRenderTarget), and the window it is presented into.
+class IDirect3DSwapChain8 : public IUnknown {
+ public:
+  virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                          const RGNDATA* pDirtyRegion) = 0;
+  virtual HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                                IDirect3DSurface8** ppBackBuffer) = 0;
+};
+
 class IDirect3DDevice8 : public IUnknown {
  public:
+  // A swap chain presenting into pPresentationParameters->hDeviceWindow,
+  // its back buffer of the size asked (0: that window's client area). It has
+  // no depth buffer: draw into it with one from CreateDepthStencilSurface.
+  virtual HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                            IDirect3DSwapChain8** pSwapChain) = 0;
+  virtual HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                            D3DMULTISAMPLE_TYPE MultiSample,
+                                            IDirect3DSurface8** ppSurface) = 0;
+  // Draws and clears go into pRenderTarget (a back buffer of this device or
+  // of one of its swap chains) with pNewZStencil as depth buffer (null: none;
+  // at least as large as the target), the viewport becoming the whole
+  // target. The device keeps a reference on both while they are set.
+  virtual HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget,
+                                  IDirect3DSurface8* pNewZStencil) = 0;
+  // The device's own depth buffer, with a reference the caller releases.
+  virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;
+
   virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                 D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;
   virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gl/CadenasGL.h"
 #include "platform/gl/RecursosGL.h"
 
 namespace gl8 {
@@ -116,6 +117,11 @@ bool DispositivoGL::CrearObjetosGL() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);  // stays in the vertex array
   glBindVertexArray(0);
   estado_.Destino(fbo_, vao_, ancho_, alto_);
+  fboActual_ = fbo_;
+  anchoActual_ = ancho_;
+  altoActual_ = alto_;
+  profundidadActual_ = formatoProfundidad_;
+  stencilActual_ = stencil_;
   return completo && glGetError() == GL_NO_ERROR;
 }
 
@@ -124,6 +130,7 @@ void DispositivoGL::BorrarObjetosGL() {
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &ebo_);
   glDeleteFramebuffers(1, &fbo_);
+  if (fboDestino_ != 0) glDeleteFramebuffers(1, &fboDestino_);
   glDeleteRenderbuffers(1, &colorRb_);
   if (profundidadRb_ != 0) glDeleteRenderbuffers(1, &profundidadRb_);
 }
@@ -137,6 +144,8 @@ DispositivoGL::~DispositivoGL() {
   for (TexturaGL*& t : texturas_)
     if (t != nullptr) std::exchange(t, nullptr)->Release();
   if (vb_ != nullptr) std::exchange(vb_, nullptr)->Release();
+  if (destino_ != nullptr) std::exchange(destino_, nullptr)->Release();
+  if (profundidadDestino_ != nullptr) std::exchange(profundidadDestino_, nullptr)->Release();
   if (contexto_->Activar())
     BorrarObjetosGL();
   else
@@ -202,8 +211,8 @@ HRESULT DispositivoGL::EndScene() {
 HRESULT DispositivoGL::Clear(DWORD cuenta, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
                              float z, DWORD stencil) {
   if (cuenta > 0 && rects == nullptr) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_ZBUFFER) && formatoProfundidad_ == 0) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) && !stencil_) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_ZBUFFER) && profundidadActual_ == 0) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && !stencilActual_) return D3DERR_INVALIDCALL;
   if (!contexto_->Activar()) return D3DERR_DEVICELOST;
   PrepararCambio();
   GLbitfield bits = 0;
@@ -211,7 +220,7 @@ HRESULT DispositivoGL::Clear(DWORD cuenta, const D3DRECT* rects, DWORD flags, D3
   if (flags & D3DCLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
   if (flags & D3DCLEAR_STENCIL) bits |= GL_STENCIL_BUFFER_BIT;
   if (bits == 0) return D3D_OK;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fboActual_);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -227,7 +236,8 @@ HRESULT DispositivoGL::Clear(DWORD cuenta, const D3DRECT* rects, DWORD flags, D3
     return D3D_OK;
   }
   glEnable(GL_SCISSOR_TEST);
-  const auto w = static_cast<std::int32_t>(ancho_), h = static_cast<std::int32_t>(alto_);
+  const auto w = static_cast<std::int32_t>(anchoActual_),
+             h = static_cast<std::int32_t>(altoActual_);
   for (DWORD i = 0; i < cuenta; ++i) {
     const D3DRECT& r = rects[i];
     const std::int32_t x1 = std::clamp(r.x1, 0, w), x2 = std::clamp(r.x2, 0, w);
@@ -244,22 +254,29 @@ HRESULT DispositivoGL::Clear(DWORD cuenta, const D3DRECT* rects, DWORD flags, D3
 HRESULT DispositivoGL::Present(const RECT* origen, const RECT* destino, HWND otraVentana,
                                const RGNDATA*) {
   if (otraVentana != nullptr && otraVentana != contexto_->ventana) return D3DERR_INVALIDCALL;
+  return PresentarDesde(fbo_, ancho_, alto_, contexto_->ventana, origen, destino);
+}
+
+HRESULT DispositivoGL::PresentarDesde(GLuint fbo, UINT ancho, UINT alto, IVentanaD3D* ventana,
+                                      const RECT* origen, const RECT* destino) {
   if (!contexto_->Activar()) return D3DERR_DEVICELOST;
   PrepararCambio();
+  // Another window takes the device's context onto its own surface.
+  if (ventana != contexto_->ventana && !ventana->HacerActual()) return D3DERR_DEVICELOST;
   int cw = 0, ch = 0;
-  contexto_->ventana->TamanoCliente(&cw, &ch);
-  const GLuint destinoFbo = contexto_->ventana->FramebufferDestino();
+  ventana->TamanoCliente(&cw, &ch);
+  const GLuint destinoFbo = ventana->FramebufferDestino();
   if (cw > 0 && ch > 0) {
     const RECT o = origen != nullptr ? *origen
-                                     : RECT{0, 0, static_cast<std::int32_t>(ancho_),
-                                            static_cast<std::int32_t>(alto_)};
+                                     : RECT{0, 0, static_cast<std::int32_t>(ancho),
+                                            static_cast<std::int32_t>(alto)};
     const RECT d = destino != nullptr ? *destino : RECT{0, 0, cw, ch};
-    const auto h = static_cast<std::int32_t>(alto_);
+    const auto h = static_cast<std::int32_t>(alto);
     // Both rectangles count rows from the top; the copy keeps the image's
     // orientation, it only moves from Direct3D's row order to GL's.
     const bool mismoTamano =
         o.right - o.left == d.right - d.left && o.bottom - o.top == d.bottom - d.top;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destinoFbo);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(o.left, h - o.bottom, o.right, h - o.top, d.left, ch - d.bottom, d.right,
@@ -267,85 +284,165 @@ HRESULT DispositivoGL::Present(const RECT* origen, const RECT* destino, HWND otr
   }
   // Leave the window's framebuffer bound, as its owner expects after a swap.
   glBindFramebuffer(GL_FRAMEBUFFER, destinoFbo);
-  contexto_->ventana->Presentar();
+  ventana->Presentar();
   ++estadisticas_.presentaciones;
   cola_.NuevoCuadro();
   return D3D_OK;
 }
 
 // ------------------------------------------------------------ back buffer
-namespace {
-// The back buffer as a surface: each lock reads what the device has drawn
-// so far into memory; writes into that memory are not drawn. Holds a
-// reference on its device, as a surface of Direct3D's belongs to one.
-class SuperficieGL final : public ObjetoCOM<IDirect3DSurface8> {
- public:
-  SuperficieGL(DispositivoGL* dispositivo, UINT ancho, UINT alto)
-      : dispositivo_(dispositivo), ancho_(ancho), alto_(alto) {
-    dispositivo_->AddRef();
-  }
-
-  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
-    if (desc == nullptr) return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
-             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
-    return D3D_OK;
-  }
-
-  HRESULT LockRect(D3DLOCKED_RECT* bloqueado, const RECT* rect, DWORD) override {
-    if (bloqueado == nullptr) return D3DERR_INVALIDCALL;
-    *bloqueado = {0, nullptr};
-    const auto w = static_cast<std::int32_t>(ancho_), h = static_cast<std::int32_t>(alto_);
-    const RECT zona = rect != nullptr ? *rect : RECT{0, 0, w, h};
-    if (bloqueado_ || zona.left < 0 || zona.top < 0 || zona.left >= zona.right ||
-        zona.top >= zona.bottom || zona.right > w || zona.bottom > h)
-      return D3DERR_INVALIDCALL;
-    const INT pitch = (zona.right - zona.left) * 4;
-    memoria_.assign(
-        static_cast<std::size_t>(pitch) * static_cast<std::size_t>(zona.bottom - zona.top), 0);
-    const HRESULT hr = dispositivo_->LeerBufferTrasero(zona, memoria_.data(), pitch);
-    if (FAILED(hr)) return hr;
-    bloqueado_ = true;
-    *bloqueado = {pitch, memoria_.data()};
-    return D3D_OK;
-  }
-
-  HRESULT UnlockRect() override {
-    if (!bloqueado_) return D3DERR_INVALIDCALL;
-    bloqueado_ = false;
-    memoria_ = {};
-    return D3D_OK;
-  }
-
- private:
-  ~SuperficieGL() override { dispositivo_->Release(); }
-
-  DispositivoGL* dispositivo_;
-  const UINT ancho_, alto_;
-  std::vector<BYTE> memoria_;
-  bool bloqueado_ = false;
-};
-}  // namespace
-
 HRESULT DispositivoGL::GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
                                      IDirect3DSurface8** superficie) {
   if (superficie == nullptr) return D3DERR_INVALIDCALL;
   *superficie = nullptr;
   if (numero != 0 || tipo != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
-  *superficie = new SuperficieGL(this, ancho_, alto_);
+  *superficie = new SuperficieGL(this, this, ancho_, alto_, colorRb_, fbo_, 0, false, false);
   return D3D_OK;
 }
 
-HRESULT DispositivoGL::LeerBufferTrasero(const RECT& zona, BYTE* destino, INT pitch) {
+HRESULT DispositivoGL::GetDepthStencilSurface(IDirect3DSurface8** superficie) {
+  if (superficie == nullptr) return D3DERR_INVALIDCALL;
+  *superficie = nullptr;
+  if (formatoProfundidad_ == 0) return D3DERR_INVALIDCALL;
+  *superficie = new SuperficieGL(this, this, ancho_, alto_, profundidadRb_, 0, formatoProfundidad_,
+                                 stencil_, false);
+  return D3D_OK;
+}
+
+// ------------------------------------------------- swap chains and targets
+HRESULT DispositivoGL::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pp,
+                                                 IDirect3DSwapChain8** cadena) {
+  if (cadena == nullptr) return D3DERR_INVALIDCALL;
+  *cadena = nullptr;
+  if (pp == nullptr || pp->hDeviceWindow == nullptr ||
+      pp->MultiSampleType != D3DMULTISAMPLE_NONE)
+    return D3DERR_INVALIDCALL;
+  int ancho = static_cast<int>(pp->BackBufferWidth), alto = static_cast<int>(pp->BackBufferHeight);
+  if (ancho == 0 || alto == 0) {
+    int w = 0, h = 0;
+    pp->hDeviceWindow->TamanoCliente(&w, &h);
+    if (ancho == 0) ancho = w;
+    if (alto == 0) alto = h;
+  }
+  if (ancho <= 0 || alto <= 0 || ancho > 16384 || alto > 16384) return D3DERR_INVALIDCALL;
+  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+  PrepararCambio();
+  CadenaGL* nueva =
+      CadenaGL::Crear(this, pp->hDeviceWindow, static_cast<UINT>(ancho), static_cast<UINT>(alto));
+  if (nueva == nullptr) return E_OUTOFMEMORY;
+  *cadena = nueva;
+  return D3D_OK;
+}
+
+HRESULT DispositivoGL::CreateDepthStencilSurface(UINT ancho, UINT alto, D3DFORMAT formato,
+                                                 D3DMULTISAMPLE_TYPE muestras,
+                                                 IDirect3DSurface8** superficie) {
+  if (superficie == nullptr) return D3DERR_INVALIDCALL;
+  *superficie = nullptr;
+  if (muestras != D3DMULTISAMPLE_NONE || ancho == 0 || alto == 0 || ancho > 16384 || alto > 16384)
+    return D3DERR_INVALIDCALL;
+  GLenum interno = 0;
+  switch (formato) {
+    case D3DFMT_D16:
+    case D3DFMT_D24X8:
+      interno = GL_DEPTH_COMPONENT24;
+      break;
+    case D3DFMT_D24S8:
+      interno = GL_DEPTH24_STENCIL8;
+      break;
+    default:
+      return D3DERR_INVALIDCALL;
+  }
+  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+  PrepararCambio();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLuint rb = 0;
+  glGenRenderbuffers(1, &rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  glRenderbufferStorage(GL_RENDERBUFFER, interno, static_cast<GLsizei>(ancho),
+                        static_cast<GLsizei>(alto));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteRenderbuffers(1, &rb);
+    return E_OUTOFMEMORY;
+  }
+  *superficie = new SuperficieGL(this, this, ancho, alto, rb, 0, interno,
+                                 interno == GL_DEPTH24_STENCIL8, true);
+  return D3D_OK;
+}
+
+HRESULT DispositivoGL::SetRenderTarget(IDirect3DSurface8* destino,
+                                       IDirect3DSurface8* profundidad) {
+  auto* color = dynamic_cast<SuperficieGL*>(destino);
+  auto* z = dynamic_cast<SuperficieGL*>(profundidad);
+  if (color == nullptr || color->Dispositivo() != this || color->EsProfundidad())
+    return D3DERR_INVALIDCALL;
+  if (profundidad != nullptr &&
+      (z == nullptr || z->Dispositivo() != this || !z->EsProfundidad() ||
+       z->Ancho() < color->Ancho() || z->Alto() < color->Alto()))
+    return D3DERR_INVALIDCALL;
+  if (!contexto_->Activar()) return D3DERR_DEVICELOST;
+  PrepararCambio();
+  const bool propio = color->Renderbuffer() == colorRb_ &&
+                      (z != nullptr ? z->Renderbuffer() == profundidadRb_ : profundidadRb_ == 0);
+  GLuint fbo = fbo_;
+  if (propio && fboDestino_ != 0) {
+    // What the other target had attached must not be kept alive by it.
+    glBindFramebuffer(GL_FRAMEBUFFER, fboDestino_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  }
+  if (!propio) {
+    if (fboDestino_ == 0) glGenFramebuffers(1, &fboDestino_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fboDestino_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              color->Renderbuffer());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (z != nullptr)
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                z->Stencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                GL_RENDERBUFFER, z->Renderbuffer());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      return D3DERR_INVALIDCALL;
+    fbo = fboDestino_;
+    // Like Direct3D, the device holds what it draws into.
+    color->AddRef();
+    if (z != nullptr) z->AddRef();
+  }
+  if (destino_ != nullptr) std::exchange(destino_, nullptr)->Release();
+  if (profundidadDestino_ != nullptr) std::exchange(profundidadDestino_, nullptr)->Release();
+  if (!propio) {
+    destino_ = color;
+    profundidadDestino_ = z;
+  }
+  fboActual_ = fbo;
+  anchoActual_ = color->Ancho();
+  altoActual_ = color->Alto();
+  profundidadActual_ = z != nullptr ? z->FormatoProfundidad() : 0;
+  stencilActual_ = z != nullptr && z->Stencil();
+  estado_.Destino(fboActual_, vao_, anchoActual_, altoActual_);
+  return D3D_OK;
+}
+
+void DispositivoGL::BorrarObjetosDestino(GLuint fbo, GLuint renderbuffer) {
+  if (!contexto_->Activar()) return;
+  PrepararCambio();
+  if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+  if (renderbuffer != 0) glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+HRESULT DispositivoGL::LeerColor(GLuint fbo, UINT alto, const RECT& zona, BYTE* destino,
+                                 INT pitch) {
   if (!contexto_->Activar()) return D3DERR_DEVICELOST;
   PrepararCambio();
   const std::int32_t w = zona.right - zona.left, h = zona.bottom - zona.top;
   std::vector<BYTE> abajoArriba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   // Rectangles count rows from the top, GL from the bottom. BGRA bytes are
   // X8R8G8B8 as it lies in memory.
-  glReadPixels(zona.left, static_cast<GLint>(alto_) - zona.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+  glReadPixels(zona.left, static_cast<GLint>(alto) - zona.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
                abajoArriba.data());
   if (glGetError() != GL_NO_ERROR) return D3DERR_INVALIDCALL;
   const std::size_t fila = static_cast<std::size_t>(w) * 4;
@@ -522,7 +619,7 @@ LoteGL DispositivoGL::LoteActual(GLenum primitiva) const {
   l.sombreado = sombreado_;
   l.iluminacion = iluminacion_ != 0;
   // Without a depth buffer, depth testing has nothing to test against.
-  l.zEnable = formatoProfundidad_ != 0 && zEnable_ != 0;
+  l.zEnable = profundidadActual_ != 0 && zEnable_ != 0;
   l.zWrite = zWrite_ != 0;
   l.zFunc = zFunc_;
   // The alpha only matters to the alpha test and to blending; the back

@@ -59,6 +59,13 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
   static HRESULT Crear(std::shared_ptr<ContextoGL> contexto, const D3DPRESENT_PARAMETERS& pp,
                        IDirect3DDevice8** dispositivo);
 
+  HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pp,
+                                    IDirect3DSwapChain8** cadena) override;
+  HRESULT CreateDepthStencilSurface(UINT ancho, UINT alto, D3DFORMAT formato,
+                                    D3DMULTISAMPLE_TYPE muestras,
+                                    IDirect3DSurface8** superficie) override;
+  HRESULT SetRenderTarget(IDirect3DSurface8* destino, IDirect3DSurface8* profundidad) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** superficie) override;
   HRESULT CreateTexture(UINT ancho, UINT alto, UINT niveles, DWORD usage, D3DFORMAT formato,
                         D3DPOOL pool, IDirect3DTexture8** textura) override;
   HRESULT CreateVertexBuffer(UINT longitud, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -77,14 +84,21 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
   HRESULT SetVertexShader(DWORD fvf) override;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE tipo, UINT inicio, UINT cuenta) override;
   // The back buffer as an X8R8G8B8 surface; each lock reads what has been
-  // drawn into it so far (see LeerBufferTrasero).
+  // drawn into it so far (see LeerColor).
   HRESULT GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
                         IDirect3DSurface8** superficie) override;
 
-  // Copies `zona` of the back buffer (rows counted from the top) into
-  // `destino` as X8R8G8B8, top row first, rows `pitch` bytes apart, once
-  // the queued draws are drawn.
-  HRESULT LeerBufferTrasero(const RECT& zona, BYTE* destino, INT pitch);
+  // Copies `zona` of the colour buffer read through framebuffer `fbo`, of
+  // `alto` rows (counted from the top), into `destino` as X8R8G8B8, top row
+  // first, rows `pitch` bytes apart, once the queued draws are drawn.
+  HRESULT LeerColor(GLuint fbo, UINT alto, const RECT& zona, BYTE* destino, INT pitch);
+  // Present's copy of the colour buffer read through `fbo` (ancho x alto)
+  // into `ventana`'s framebuffer, then the window's own present.
+  HRESULT PresentarDesde(GLuint fbo, UINT ancho, UINT alto, IVentanaD3D* ventana,
+                         const RECT* origen, const RECT* destino);
+  // Deletes a swap chain's or a surface's GL objects (0 for none) once the
+  // queue that may draw into them is drawn.
+  void BorrarObjetosDestino(GLuint fbo, GLuint renderbuffer);
 
   // Draws the queue and marks GL state as changed (see MarcaEstadoGL);
   // ContextoGL::PrepararCambio comes here.
@@ -110,6 +124,15 @@ class DispositivoGL final : public ObjetoCOM<IDirect3DDevice8> {
   const GLenum formatoProfundidad_;  // 0: no depth buffer
   const bool stencil_;
   GLuint fbo_ = 0, colorRb_ = 0, profundidadRb_ = 0, vao_ = 0, ebo_ = 0;
+  // The render target when it is not the device's own pair: a framebuffer
+  // object with the surfaces set (held), and what it has.
+  GLuint fboDestino_ = 0;
+  IDirect3DSurface8* destino_ = nullptr;
+  IDirect3DSurface8* profundidadDestino_ = nullptr;
+  GLuint fboActual_ = 0;
+  UINT anchoActual_ = 0, altoActual_ = 0;
+  GLenum profundidadActual_ = 0;
+  bool stencilActual_ = false;
 
   // Direct3D state as last set.
   std::array<TexturaGL*, 8> texturas_{};

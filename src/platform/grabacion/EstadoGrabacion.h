@@ -29,7 +29,7 @@ struct Estado : std::enable_shared_from_this<Estado> {
   std::vector<std::unique_ptr<ObjetoGrabado>> objetos;
   // Interface pointer as the caller sees it -> object.
   std::map<const void*, ObjetoGrabado*> porInterfaz;
-  std::array<int, 6> creados{};  // per ObjetoD3D8, for the names
+  std::array<int, 7> creados{};  // per ObjetoD3D8, for the names
   D3DDISPLAYMODE modo{1024, 768, 60, D3DFMT_X8R8G8B8};
   std::vector<D3DFORMAT> formatosTextura{D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
                                          D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};

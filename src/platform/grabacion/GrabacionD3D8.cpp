@@ -21,7 +21,7 @@ std::string Estado::NombreDe(const void* puntero, const char* otro) const {
 }
 
 std::string Estado::NombreNuevo(ObjetoD3D8 tipo) {
-  static constexpr const char* kPrefijos[] = {"Fabrica", "D3D", "Dispositivo", "T", "VB", "S"};
+  static constexpr const char* kPrefijos[] = {"Fabrica", "D3D", "Dispositivo", "T", "VB", "S", "SC"};
   const auto i = static_cast<std::size_t>(tipo);
   return kPrefijos[i] + std::to_string(++creados[i]);
 }

@@ -49,7 +49,15 @@
 #include "platform/d3d8/d3d8.h"
 
 // The kind of object a call was made on. `Fabrica` is Direct3DCreate8 itself.
-enum class ObjetoD3D8 { Fabrica, Direct3D, Dispositivo, Textura, VertexBuffer, Superficie };
+enum class ObjetoD3D8 {
+  Fabrica,
+  Direct3D,
+  Dispositivo,
+  Textura,
+  VertexBuffer,
+  Superficie,
+  CadenaIntercambio
+};
 
 struct LlamadaD3D8 {
   ObjetoD3D8 objeto = ObjetoD3D8::Fabrica;

@@ -1,8 +1,9 @@
 // The recording COM classes: IDirect3D8, its device, textures, vertex
-// buffers and the back buffer's surface. Each method records itself through `Llamada`, asks whether
+// buffers, surfaces (back buffers, depth buffers) and swap chains. Each method records itself through `Llamada`, asks whether
 // it must fail, and otherwise does what Direct3D would do with memory alone.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/grabacion/EstadoGrabacion.h"
 
@@ -145,20 +146,37 @@ class VertexBufferGrabado final : public Grabado<IDirect3DVertexBuffer8> {
 // Nothing is drawn here, so a back buffer holds what a frame of clears
 // alone would: the colour of the last whole-target Clear (black before
 // any), read at each lock. Writes into a lock are not kept.
+//
+// A depth buffer (`fondo` null) has a description and no lock.
 class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
  public:
   SuperficieGrabada(const std::shared_ptr<Estado>& compartido, UINT ancho, UINT alto,
-                    const D3DCOLOR* fondo)
-      : Grabado(compartido, ObjetoD3D8::Superficie), ancho_(ancho), alto_(alto), fondo_(fondo) {}
+                    D3DCOLOR* fondo, D3DFORMAT formato = D3DFMT_X8R8G8B8)
+      : Grabado(compartido, ObjetoD3D8::Superficie),
+        ancho_(ancho),
+        alto_(alto),
+        fondo_(fondo),
+        formato_(formato) {}
 
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
     Llamada ll(*this, "GetDesc");
     if (auto r = ll.Rechazo()) return ll.Terminar(*r);
     if (desc == nullptr) return ll.Terminar(D3DERR_INVALIDCALL);
-    *desc = {D3DFMT_X8R8G8B8,    D3DRTYPE_SURFACE,    0,      D3DPOOL_DEFAULT,
-             ancho_ * alto_ * 4, D3DMULTISAMPLE_NONE, ancho_, alto_};
+    *desc = {formato_,
+             D3DRTYPE_SURFACE,
+             fondo_ != nullptr ? D3DUSAGE_RENDERTARGET : D3DUSAGE_DEPTHSTENCIL,
+             D3DPOOL_DEFAULT,
+             ancho_ * alto_ * 4,
+             D3DMULTISAMPLE_NONE,
+             ancho_,
+             alto_};
     return ll.Terminar(D3D_OK);
   }
+
+  UINT Ancho() const { return ancho_; }
+  UINT Alto() const { return alto_; }
+  // The colour a whole-target Clear leaves in it; null for a depth buffer.
+  D3DCOLOR* Fondo() const { return fondo_; }
 
   HRESULT LockRect(D3DLOCKED_RECT* bloqueado, const RECT* rect, DWORD flags) override {
     Llamada ll(*this, "LockRect");
@@ -169,7 +187,7 @@ class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
     }
     const auto w = static_cast<std::int32_t>(ancho_), h = static_cast<std::int32_t>(alto_);
     const RECT zona = rect != nullptr ? *rect : RECT{0, 0, w, h};
-    if (bloqueado == nullptr || zona.left < 0 || zona.top < 0 || zona.left >= zona.right ||
+    if (bloqueado == nullptr || fondo_ == nullptr || zona.left < 0 || zona.top < 0 || zona.left >= zona.right ||
         zona.top >= zona.bottom || zona.right > w || zona.bottom > h) {
       if (bloqueado != nullptr) *bloqueado = {0, nullptr};
       return ll.Terminar(D3DERR_INVALIDCALL);
@@ -203,9 +221,55 @@ class SuperficieGrabada final : public Grabado<IDirect3DSurface8> {
 
  private:
   const UINT ancho_, alto_;
-  const D3DCOLOR* fondo_;  // the device's, which the recording keeps while this lives
+  // The device's or the swap chain's, which the recording keeps while this
+  // lives; null for a depth buffer.
+  D3DCOLOR* fondo_;
+  const D3DFORMAT formato_;
   std::vector<BYTE> memoria_;
   bool bloqueado_ = false;
+};
+
+// ------------------------------------------------------------ swap chains
+// A back buffer of its own size that reads, as the device's does, the
+// colour of the last whole-target Clear made while it was the target.
+class CadenaGrabada final : public Grabado<IDirect3DSwapChain8> {
+ public:
+  CadenaGrabada(const std::shared_ptr<Estado>& compartido, UINT ancho, UINT alto, HWND ventana)
+      : Grabado(compartido, ObjetoD3D8::CadenaIntercambio),
+        ancho_(ancho),
+        alto_(alto),
+        ventana_(ventana) {}
+
+  HRESULT Present(const RECT* origen, const RECT* destino, HWND ventana,
+                  const RGNDATA* region) override {
+    Llamada ll(*this, "Present");
+    ll.P(origen).P(destino).P(ventana, "ventana").P(region);
+    if (auto r = ll.Rechazo()) return ll.Terminar(*r);
+    if (ventana != nullptr && ventana != ventana_) return ll.Terminar(D3DERR_INVALIDCALL);
+    return ll.Terminar(D3D_OK);
+  }
+
+  HRESULT GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
+                        IDirect3DSurface8** superficie) override {
+    Llamada ll(*this, "GetBackBuffer");
+    ll.N(numero).N(tipo);
+    if (auto r = ll.Rechazo()) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(*r);
+    }
+    if (superficie == nullptr || numero != 0 || tipo != D3DBACKBUFFER_TYPE_MONO) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    *superficie = comun.Registrar(
+        std::make_unique<SuperficieGrabada>(comun.shared_from_this(), ancho_, alto_, &fondo_));
+    return ll.Terminar(D3D_OK, *superficie);
+  }
+
+ private:
+  const UINT ancho_, alto_;
+  HWND ventana_;
+  D3DCOLOR fondo_ = 0xFF000000u;
 };
 
 // ------------------------------------------------------------------ device
@@ -284,7 +348,8 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
     Llamada ll(*this, "Clear");
     ll.N(cuenta).P(rects).N(flags).Color(color).N(z).N(stencil);
     if (auto r = ll.Rechazo()) return ll.Terminar(*r);
-    if (cuenta == 0 && (flags & D3DCLEAR_TARGET)) fondo_ = color | 0xFF000000u;
+    if ((flags & D3DCLEAR_ZBUFFER) && !conProfundidad_) return ll.Terminar(D3DERR_INVALIDCALL);
+    if (cuenta == 0 && (flags & D3DCLEAR_TARGET)) *fondoActual_ = color | 0xFF000000u;
     return ll.Terminar(D3D_OK);
   }
 
@@ -353,6 +418,101 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
     return ll.Terminar(D3D_OK);
   }
 
+  HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parametros,
+                                    IDirect3DSwapChain8** cadena) override {
+    Llamada ll(*this, "CreateAdditionalSwapChain");
+    ll.Parametros(parametros);
+    if (auto r = ll.Rechazo()) {
+      if (cadena != nullptr) *cadena = nullptr;
+      return ll.Terminar(*r);
+    }
+    if (cadena == nullptr || parametros == nullptr || parametros->hDeviceWindow == nullptr) {
+      if (cadena != nullptr) *cadena = nullptr;
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    int ancho = static_cast<int>(parametros->BackBufferWidth),
+        alto = static_cast<int>(parametros->BackBufferHeight);
+    if (ancho == 0 || alto == 0) {
+      int w = 0, h = 0;
+      parametros->hDeviceWindow->TamanoCliente(&w, &h);
+      if (ancho == 0) ancho = w;
+      if (alto == 0) alto = h;
+    }
+    if (ancho <= 0 || alto <= 0) {
+      *cadena = nullptr;
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    *cadena = comun.Registrar(std::make_unique<CadenaGrabada>(
+        comun.shared_from_this(), static_cast<UINT>(ancho), static_cast<UINT>(alto),
+        parametros->hDeviceWindow));
+    return ll.Terminar(D3D_OK, *cadena);
+  }
+
+  HRESULT CreateDepthStencilSurface(UINT ancho, UINT alto, D3DFORMAT formato,
+                                    D3DMULTISAMPLE_TYPE muestras,
+                                    IDirect3DSurface8** superficie) override {
+    Llamada ll(*this, "CreateDepthStencilSurface");
+    ll.N(ancho).N(alto).N(formato).N(muestras);
+    if (auto r = ll.Rechazo()) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(*r);
+    }
+    if (superficie == nullptr || ancho == 0 || alto == 0 || muestras != D3DMULTISAMPLE_NONE ||
+        (formato != D3DFMT_D16 && formato != D3DFMT_D24X8 && formato != D3DFMT_D24S8)) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    *superficie = comun.Registrar(std::make_unique<SuperficieGrabada>(
+        comun.shared_from_this(), ancho, alto, nullptr, formato));
+    return ll.Terminar(D3D_OK, *superficie);
+  }
+
+  HRESULT SetRenderTarget(IDirect3DSurface8* destino, IDirect3DSurface8* profundidad) override {
+    Llamada ll(*this, "SetRenderTarget");
+    ll.P(destino).P(profundidad);
+    if (auto r = ll.Rechazo()) return ll.Terminar(*r);
+    if (destino == nullptr || !ObjetoUsable(ll, destino, ObjetoD3D8::Superficie) ||
+        !ObjetoUsable(ll, profundidad, ObjetoD3D8::Superficie))
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    auto* color = dynamic_cast<SuperficieGrabada*>(comun.Buscar(destino));
+    auto* z = profundidad != nullptr ? dynamic_cast<SuperficieGrabada*>(comun.Buscar(profundidad))
+                                     : nullptr;
+    if (color == nullptr || color->Fondo() == nullptr ||
+        (profundidad != nullptr && (z == nullptr || z->Fondo() != nullptr ||
+                                    z->Ancho() < color->Ancho() || z->Alto() < color->Alto()))) {
+      ll.Error("not a colour target with a depth buffer at least as large");
+      return ll.Terminar(D3DERR_INVALIDCALL);
+    }
+    // Like Direct3D, the device holds what it draws into, but for its own
+    // back buffer, which it has anyway.
+    const bool propio = color->Fondo() == &fondo_;
+    if (!propio) {
+      destino->AddRef();
+      if (profundidad != nullptr) profundidad->AddRef();
+    }
+    if (destino_ != nullptr) std::exchange(destino_, nullptr)->Release();
+    if (profundidadDestino_ != nullptr) std::exchange(profundidadDestino_, nullptr)->Release();
+    if (!propio) {
+      destino_ = destino;
+      profundidadDestino_ = profundidad;
+    }
+    fondoActual_ = color->Fondo();
+    conProfundidad_ = profundidad != nullptr;
+    return ll.Terminar(D3D_OK);
+  }
+
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** superficie) override {
+    Llamada ll(*this, "GetDepthStencilSurface");
+    if (auto r = ll.Rechazo()) {
+      if (superficie != nullptr) *superficie = nullptr;
+      return ll.Terminar(*r);
+    }
+    if (superficie == nullptr) return ll.Terminar(D3DERR_INVALIDCALL);
+    *superficie = comun.Registrar(std::make_unique<SuperficieGrabada>(
+        comun.shared_from_this(), ancho_, alto_, nullptr, D3DFMT_D16));
+    return ll.Terminar(D3D_OK, *superficie);
+  }
+
   HRESULT GetBackBuffer(UINT numero, D3DBACKBUFFER_TYPE tipo,
                         IDirect3DSurface8** superficie) override {
     Llamada ll(*this, "GetBackBuffer");
@@ -390,6 +550,12 @@ class DispositivoGrabado final : public Grabado<IDirect3DDevice8> {
   bool enEscena_ = false;
   const UINT ancho_, alto_;  // the back buffer's
   D3DCOLOR fondo_ = 0xFF000000u;
+  // The render target set, held (null: the device's own back buffer and
+  // depth buffer), and where its Clear colour goes.
+  IDirect3DSurface8* destino_ = nullptr;
+  IDirect3DSurface8* profundidadDestino_ = nullptr;
+  D3DCOLOR* fondoActual_ = &fondo_;
+  bool conProfundidad_ = true;
 };
 
 // ----------------------------------------------------------------- IDirect3D8

@@ -1,0 +1,395 @@
+#include "viewer/VentanaObjetos.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "platform/gl/ImagenPNG.h"
+#include "viewer/Dialogos.h"
+#include "viewer/VentanaPanel.h"
+
+namespace {
+constexpr int kAnchoInicial = 1100, kAltoInicial = 720, kAnchoColumna = 320;
+}  // namespace
+
+VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrincipal,
+                               IDialogos* cajas)
+    : QWidget(padre, Qt::Window), compartido(deLaPrincipal), dialogos(cajas) {
+  setObjectName(QStringLiteral("VentanaObjetos"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  // Closing the main window ends the program, this one open or not.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  CrearMenu();
+  CrearComponentes();
+  ConectarVisor();
+  resize(kAnchoInicial, kAltoInicial);
+  // Another level: its list; pages built, materials or background changed:
+  // the frame again; the device about to go: the swap chain first.
+  observador.nivelReemplazado = [this] { Recargar(); };
+  observador.cuadroCambiado = [this] {
+    ActualizarExportar();
+    Dibujar();
+  };
+  observador.antesDeLiberar = [this] {
+    vista.Liberar();
+    ActualizarExportar();
+  };
+  AgregarObservadorVisor(&observador);
+  Recargar();
+  Filtro->setFocus(Qt::OtherFocusReason);
+}
+
+VentanaObjetos::~VentanaObjetos() {
+  QuitarObservadorVisor(&observador);
+  vista.Liberar();
+}
+
+void VentanaObjetos::CrearMenu() {
+  Menu = new QMenuBar(this);
+  Menu->setObjectName(QStringLiteral("MenuObjetos"));
+  View = Menu->addMenu(QStringLiteral("View"));
+  View->setObjectName(QStringLiteral("ViewObjetos"));
+  Fit = View->addAction(QStringLiteral("Fit"));
+  Fit->setObjectName(QStringLiteral("FitObjetos"));
+  // F in the list and the viewport; the filter keeps its letters.
+  Fit->setShortcut(QKeySequence(Qt::Key_F));
+  ResetView = View->addAction(QStringLiteral("Reset View"));
+  ResetView->setObjectName(QStringLiteral("ResetViewObjetos"));
+  View->addSeparator();
+  // The main window's own items: one setting for both windows.
+  if (compartido.materialesJuego != nullptr) View->addAction(compartido.materialesJuego);
+  if (compartido.fondo != nullptr) View->addMenu(compartido.fondo);
+  connect(Fit, &QAction::triggered, this, [this] {
+    const QSize t = TamanoVisor();
+    if (vista.Encuadrar(t.width(), t.height())) Dibujar();
+  });
+  connect(ResetView, &QAction::triggered, this, [this] {
+    vista.Reiniciar();
+    Dibujar();
+  });
+
+  ExportMenu = Menu->addMenu(QStringLiteral("Export"));
+  ExportMenu->setObjectName(QStringLiteral("ExportObjetos"));
+  ExportObject = ExportMenu->addAction(QStringLiteral("Export…"));
+  ExportObject->setObjectName(QStringLiteral("ExportObjectObjetos"));
+  ExportObject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  SavePicture = ExportMenu->addAction(QStringLiteral("Save Picture…"));
+  SavePicture->setObjectName(QStringLiteral("SavePictureObjetos"));
+  ExportMenu->addSeparator();
+  if (compartido.materialesIluminados != nullptr)
+    ExportMenu->addAction(compartido.materialesIluminados);
+  connect(ExportObject, &QAction::triggered, this, [this] { ExportarClick(); });
+  connect(SavePicture, &QAction::triggered, this, [this] { GuardarImagenClick(); });
+  connect(ExportMenu, &QMenu::aboutToShow, this, [this] { ActualizarExportar(); });
+}
+
+void VentanaObjetos::CrearComponentes() {
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(0, 0, 0, 0);
+  raiz->setSpacing(0);
+  raiz->setMenuBar(Menu);
+  auto* fila = new QHBoxLayout();
+  fila->setContentsMargins(6, 6, 6, 6);
+  fila->setSpacing(6);
+  raiz->addLayout(fila, 1);
+
+  auto* izquierda = new QWidget(this);
+  izquierda->setObjectName(QStringLiteral("ColumnaObjetos"));
+  izquierda->setFixedWidth(kAnchoColumna);
+  columna = new QVBoxLayout(izquierda);
+  columna->setContentsMargins(0, 0, 0, 0);
+  Filtro = new QLineEdit(izquierda);
+  Filtro->setObjectName(QStringLiteral("FiltroObjetos"));
+  Filtro->setPlaceholderText(QStringLiteral("Filtrar por nombre o ID"));
+  Filtro->setClearButtonEnabled(true);
+  Lista = new QListWidget(izquierda);
+  Lista->setObjectName(QStringLiteral("ListaObjetos"));
+  Lista->setUniformItemSizes(true);
+  Estado = new QLabel(izquierda);
+  Estado->setObjectName(QStringLiteral("EstadoObjetos"));
+  Estado->setWordWrap(true);
+  Estado->setTextFormat(Qt::PlainText);
+  columna->addWidget(Filtro);
+  columna->addWidget(Lista, 1);
+  columna->addWidget(Estado);
+  fila->addWidget(izquierda);
+
+  panel = new VentanaPanel(compartido.visorPrincipal);
+  contenedor = QWidget::createWindowContainer(panel, this);
+  contenedor->setObjectName(QStringLiteral("VisorObjetos"));
+  contenedor->setFocusPolicy(Qt::ClickFocus);
+  contenedor->setMinimumSize(64, 64);
+  fila->addWidget(contenedor, 1);
+
+  Filtro->installEventFilter(this);
+  connect(Filtro, &QLineEdit::textChanged, this, [this] { AplicarFiltro(); });
+  connect(Lista, &QListWidget::currentRowChanged, this, [this](int f) { ElegirFila(f); });
+}
+
+void VentanaObjetos::ConectarVisor() {
+  panel->AlPulsarRaton = [this](QMouseEvent*) {
+    contenedor->setFocus(Qt::MouseFocusReason);
+  };
+  panel->AlDobleClic = [this](QMouseEvent*) { Fit->trigger(); };
+  panel->AlMoverRaton = [this](QMouseEvent* e) {
+    const bool derecho = e->buttons() & Qt::RightButton;
+    if (!derecho && !(e->buttons() & Qt::LeftButton)) return;
+    LeerFactor();
+    const QPoint p = e->position().toPoint();
+    vista.Arrastrar(derecho && (e->modifiers() & Qt::ControlModifier),
+                    derecho && (e->modifiers() & Qt::ShiftModifier), p.x(), p.y());
+    Dibujar();
+  };
+  panel->AlSoltarRaton = [this](QMouseEvent*) { vista.Soltar(); };
+  panel->AlGirarRueda = [this](QWheelEvent* e) {
+    vista.Rueda(e->angleDelta().y());
+    Dibujar();
+  };
+  panel->AlPulsarTecla = [this](QKeyEvent* e) { return TeclaVisor(e->key(), e->modifiers()); };
+  panel->AlExponer = [this] { Dibujar(); };
+  panel->AlRedimensionar = [this] { Dibujar(); };
+}
+
+QSize VentanaObjetos::TamanoVisor() const {
+  int ancho = 0, alto = 0;
+  panel->TamanoCliente(&ancho, &alto);
+  return {ancho, alto};
+}
+
+void VentanaObjetos::PonerTitulo() {
+  const QString nombre =
+      listaMeshes != nullptr && !nivelAbierto.archivo.empty()
+          ? QFile::decodeName(
+                std::filesystem::path(nivelAbierto.archivo).filename().string().c_str())
+          : QString();
+  setWindowTitle(nombre.isEmpty() ? QStringLiteral("Objects")
+                                  : QStringLiteral("Objects — %1").arg(nombre));
+}
+
+void VentanaObjetos::Recargar() {
+  vista.Olvidar();
+  escritos.clear();
+  entradas = listaMeshes != nullptr ? EntradasObjetos(nivelAbierto.objetos)
+                                    : std::vector<EntradaObjeto>{};
+  {
+    const QSignalBlocker callado(Lista);
+    Lista->clear();
+    for (const EntradaObjeto& e : entradas) Lista->addItem(QString::fromStdString(e.texto));
+    Lista->setCurrentRow(-1);
+  }
+  AplicarFiltro();
+  Lista->scrollToTop();
+  PonerTitulo();
+  MostrarEstado();
+  ActualizarExportar();
+}
+
+void VentanaObjetos::AplicarFiltro() {
+  const std::string filtro = Filtro->text().toStdString();
+  for (int i = 0; i < Lista->count() && static_cast<std::size_t>(i) < entradas.size(); ++i)
+    Lista->item(i)->setHidden(!CoincideFiltro(entradas[static_cast<std::size_t>(i)], filtro));
+}
+
+void VentanaObjetos::ElegirFila(int fila) {
+  escritos.clear();
+  if (fila < 0 || static_cast<std::size_t>(fila) >= entradas.size()) {
+    vista.Olvidar();
+    MostrarEstado();
+  } else {
+    std::string motivo;
+    const QSize t = TamanoVisor();
+    if (vista.Elegir(entradas[static_cast<std::size_t>(fila)], t.width(), t.height(), &motivo))
+      MostrarEstado();
+    else
+      MostrarEstado(QString::fromStdString(motivo));
+  }
+  ActualizarExportar();
+  Dibujar();
+}
+
+void VentanaObjetos::MostrarEstado(const QString& aviso) {
+  QStringList lineas;
+  if (listaMeshes == nullptr) lineas << QStringLiteral("No hay ningún nivel abierto.");
+  else
+    lineas << QStringLiteral("%1 objetos").arg(entradas.size());
+  if (vista.HayObjeto()) lineas << QString::fromStdString(vista.Elegida().texto);
+  if (!aviso.isEmpty()) lineas << aviso;
+  if (!escritos.empty()) {
+    QStringList nombres;
+    for (const std::string& e : escritos)
+      nombres << QFile::decodeName(std::filesystem::path(e).filename().string().c_str());
+    lineas << QStringLiteral("Escrito: %1").arg(nombres.join(QStringLiteral(", ")));
+  }
+  Estado->setText(lineas.join(QLatin1Char('\n')));
+}
+
+void VentanaObjetos::ActualizarExportar() {
+  ExportObject->setEnabled(vista.HayObjeto() && listaMeshes != nullptr);
+  SavePicture->setEnabled(dispositivoD3D != nullptr && texturasNivel != nullptr);
+}
+
+void VentanaObjetos::Dibujar() {
+  if (!isVisible()) return;
+  const QSize t = TamanoVisor();
+  vista.Dibujar(panel, t.width(), t.height());
+}
+
+void VentanaObjetos::LeerFactor() {
+  float factor = 0.0f;
+  if (compartido.leerFactor && compartido.leerFactor(&factor)) vista.PonerFactor(factor);
+}
+
+bool VentanaObjetos::TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores) {
+  // As the main viewport: each arrow turns as a 10-pixel drag, + and - zoom.
+  constexpr int kPaso = 10;
+  LeerFactor();
+  switch (tecla) {
+    case Qt::Key_Left:
+      vista.Teclas(-kPaso, 0, 0);
+      break;
+    case Qt::Key_Right:
+      vista.Teclas(kPaso, 0, 0);
+      break;
+    case Qt::Key_Up:
+      vista.Teclas(0, -kPaso, 0);
+      break;
+    case Qt::Key_Down:
+      vista.Teclas(0, kPaso, 0);
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      vista.Teclas(0, 0, -kPaso);
+      break;
+    case Qt::Key_Minus:
+      vista.Teclas(0, 0, kPaso);
+      break;
+    case Qt::Key_F:
+      Fit->trigger();
+      return true;
+    case Qt::Key_Home:
+      ResetView->trigger();
+      return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      activateWindow();
+      ((tecla == Qt::Key_Backtab || (modificadores & Qt::ShiftModifier))
+           ? static_cast<QWidget*>(Lista)
+           : static_cast<QWidget*>(Filtro))
+          ->setFocus(Qt::TabFocusReason);
+      return true;
+    default:
+      return false;
+  }
+  Dibujar();
+  return true;
+}
+
+bool VentanaObjetos::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == Filtro && evento->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Down) {
+      // The first match, and the keyboard to the list.
+      for (int i = 0; i < Lista->count(); ++i)
+        if (!Lista->item(i)->isHidden()) {
+          if (Lista->currentRow() == i)
+            ElegirFila(i);
+          else
+            Lista->setCurrentRow(i);
+          Lista->scrollToItem(Lista->item(i));
+          Lista->setFocus(Qt::OtherFocusReason);
+          break;
+        }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+void VentanaObjetos::closeEvent(QCloseEvent* evento) {
+  // What only this window made goes now (the window itself, on its close).
+  vista.Liberar();
+  evento->accept();
+}
+
+void VentanaObjetos::GuardarCon(
+    const QString& titulo, const QString& filtro, const std::string& nombre,
+    const std::function<bool(const std::string&, const ConfirmarReemplazo&, std::string*)>&
+        guardar) {
+  TSaveDialog dialogo;
+  dialogo.Title = titulo;
+  dialogo.Filter = filtro;
+  dialogo.InitialDir = QFile::decodeName(CarpetaGuardado().c_str());
+  dialogo.FileName = QString::fromStdString(nombre);
+  if (!dialogos->Guardar(dialogo)) return;
+  const std::string ruta = QFile::encodeName(dialogo.FileName).toStdString();
+  AnotarCarpetaGuardado(ruta);
+  const auto confirmar = [this](const std::vector<std::string>& existentes) {
+    QString lista;
+    for (const std::string& e : existentes) lista += QFile::decodeName(e.c_str()) + '\n';
+    return dialogos->Preguntar(
+        QStringLiteral("VARIDAZIR"),
+        QStringLiteral("Estos archivos ya existen y se reemplazarán:\n\n%1\n¿Reemplazarlos?")
+            .arg(lista));
+  };
+  std::string motivo;
+  escritos.clear();
+  if (!guardar(ruta, confirmar, &motivo)) {
+    dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
+                             QStringLiteral("No se pudo guardar %1: %2")
+                                 .arg(dialogo.FileName, QString::fromStdString(motivo)),
+                             TipoMensaje::Error);
+    MostrarEstado();
+    return;
+  }
+  MostrarEstado();
+}
+
+void VentanaObjetos::ExportarClick() {
+  if (!vista.HayObjeto()) return;
+  const EntradaObjeto e = vista.Elegida();
+  GuardarCon(QStringLiteral("Exportar objeto"),
+             QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
+             NombreObjetoNivel(e.tipo, e.indice),
+             [this, e](const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                       std::string* motivo) {
+               return ExportarObjetoNivel(e.tipo, e.indice, ruta, confirmar, motivo, &escritos);
+             });
+}
+
+void VentanaObjetos::GuardarImagenClick() {
+  std::string nombre;
+  if (vista.HayObjeto())
+    nombre = std::filesystem::path(
+                 NombreObjetoNivel(vista.Elegida().tipo, vista.Elegida().indice))
+                 .replace_extension(".png")
+                 .string();
+  GuardarCon(QStringLiteral("Guardar imagen"), QStringLiteral("PNG (*.png)"), nombre,
+             [this](const std::string& ruta, const ConfirmarReemplazo& confirmar,
+                    std::string* motivo) {
+               const QSize t = TamanoVisor();
+               std::int32_t ancho = 0, alto = 0;
+               std::vector<std::uint8_t> rgba;
+               if (!vista.Capturar(panel, t.width(), t.height(), &ancho, &alto, &rgba)) {
+                 *motivo = "no se pudo leer la imagen del visor";
+                 return false;
+               }
+               std::error_code error;
+               if (std::filesystem::exists(std::filesystem::symlink_status(ruta, error)) &&
+                   confirmar && !confirmar({ruta}))
+                 return true;
+               if (!EscribirPNG(ruta, ancho, alto, rgba.data(), motivo)) return false;
+               escritos = {ruta};
+               return true;
+             });
+}

@@ -1,0 +1,115 @@
+// The Objects window (View > "Objects…", Ctrl+B): the open level's whole
+// objects by name, each drawn assembled in a viewport that grows with the
+// window, fitted on every selection.
+//
+// On the left a filter box over the list of objects (VistaObjetos.h); on
+// the right the viewport, a VentanaPanel that borrows the main viewport's GL
+// context so that the viewer's one device presents into it through an
+// additional swap chain: the window draws the pages and buffers the main
+// viewport built, with its own view and projection. It draws only when
+// something happens to it (input, exposure, a change of level, materials
+// or background): idle, it costs nothing. Game Materials, Background and
+// Lit Materials are the main window's own items, shared.
+//
+// Further panels (an animation player, rooms and the whole level) go into
+// the left column under the list (`Columna()`), and further kinds of
+// entries after the objects.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "viewer/Visor.h"
+#include "viewer/VistaObjetos.h"
+
+class IDialogos;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QVBoxLayout;
+class VentanaPanel;
+
+// What the window takes from the main window, which outlives it.
+struct CompartidoObjetos {
+  VentanaPanel* visorPrincipal = nullptr;  // whose GL context the viewport borrows
+  // The main window's items, put in this window's menus as they are.
+  QAction* materialesJuego = nullptr;
+  QMenu* fondo = nullptr;
+  QAction* materialesIluminados = nullptr;
+  // The spin factor as the main window reads it; false keeps the last.
+  std::function<bool(float*)> leerFactor;
+};
+
+class VentanaObjetos : public QWidget {
+  Q_OBJECT
+ public:
+  // A window of `padre` (destroyed with it), asking through `dialogos` for
+  // files and questions.
+  VentanaObjetos(QWidget* padre, const CompartidoObjetos& compartido, IDialogos* dialogos);
+  ~VentanaObjetos() override;
+
+  QMenuBar* Menu;
+  QMenu* View;
+  QAction* Fit;
+  QAction* ResetView;
+  QMenu* ExportMenu;
+  QAction* ExportObject;
+  QAction* SavePicture;
+  QLineEdit* Filtro;
+  QListWidget* Lista;
+  // Under the list: the selection, a reason, what an export wrote.
+  QLabel* Estado;
+
+  VentanaPanel* Visor() const { return panel; }
+  QWidget* ContenedorVisor() const { return contenedor; }
+  QVBoxLayout* Columna() const { return columna; }
+  const VistaObjetos& Vista() const { return vista; }
+  // The viewport's size in device pixels.
+  QSize TamanoVisor() const;
+
+  // The open level's objects again, the filter kept, nothing selected.
+  void Recargar();
+  // Selects the entry of the list's row `fila` (the level's objects'
+  // order), draws it fitted; -1 selects nothing.
+  void ElegirFila(int fila);
+  // One frame now.
+  void Dibujar();
+
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void closeEvent(QCloseEvent* evento) override;
+
+ private:
+  void CrearMenu();
+  void CrearComponentes();
+  void ConectarVisor();
+  void PonerTitulo();
+  void AplicarFiltro();
+  void MostrarEstado(const QString& aviso = {});
+  void ActualizarExportar();
+  bool TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores);
+  void LeerFactor();
+  void ExportarClick();
+  void GuardarImagenClick();
+  // Runs the save dialog, asks before replacing, and says why it failed.
+  void GuardarCon(const QString& titulo, const QString& filtro, const std::string& nombre,
+                  const std::function<bool(const std::string&, const ConfirmarReemplazo&,
+                                           std::string*)>& guardar);
+
+  CompartidoObjetos compartido;
+  IDialogos* dialogos;
+  VentanaPanel* panel = nullptr;
+  QWidget* contenedor = nullptr;
+  QVBoxLayout* columna = nullptr;
+  std::vector<EntradaObjeto> entradas;
+  VistaObjetos vista;
+  std::vector<std::string> escritos;
+  // What the viewer tells this window (Visor.h).
+  ObservadorVisor observador;
+};

@@ -1,0 +1,108 @@
+// What the Objects window shows, without Qt: the open level's objects as
+// list entries, the one selected posed whole, its own view and mouse
+// accumulator, and its own place on the viewport's device.
+//
+// The window draws with the device and the pages and buffers the main
+// viewport built (dispositivoD3D, nivelAbierto): no second copy of the
+// level. Its frames go into an additional swap chain of that device
+// (dxDevice8::CrearVentanaAdicional) presenting into the window's own
+// viewport, at the viewport's size and with a projection of its aspect;
+// each frame puts the device back to its own back buffer and camera.
+//
+// The object is posed as `export --moveable` places it, then moved so that
+// the centre of its box is the origin: the frame's pitch and yaw turn it
+// about that centre, and a fitted object stays in view while it turns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/trObjetos.h"
+#include "platform/d3d8/d3d8.h"
+#include "scene/Cuadro.h"
+#include "scene/ObjetoPosado.h"
+
+class dxVentanaAdicional;
+class MouseD3D;
+
+// One line of the list: a moveable (in level order) or a static.
+struct EntradaObjeto {
+  trTipoObjeto tipo = trTipoObjeto::Movible;
+  std::int32_t indice = 0;  // in trObjetosNivel::movibles or estaticos
+  std::uint32_t id = 0;
+  // "LARA (0) · LARA_SKIN · 15 piezas", "ROCK_1 (3) · 1 pieza": the name and
+  // ID, whose meshes LARA wears when they are another's, the piece count.
+  std::string texto;
+};
+
+// The moveables in level order, then the statics.
+std::vector<EntradaObjeto> EntradasObjetos(const trObjetosNivel& objetos);
+
+// Whether `filtro` (blanks around it ignored) is found in the entry's text,
+// letters of any case; an empty filter matches everything.
+bool CoincideFiltro(const EntradaObjeto& entrada, const std::string& filtro);
+
+class VistaObjetos {
+ public:
+  VistaObjetos();
+  ~VistaObjetos();
+  VistaObjetos(const VistaObjetos&) = delete;
+  VistaObjetos& operator=(const VistaObjetos&) = delete;
+
+  // Poses object `entrada` of the open level and fits it in a viewport of
+  // ancho x alto pixels. False with a Spanish reason, selecting nothing,
+  // when it cannot be posed.
+  bool Elegir(const EntradaObjeto& entrada, std::int32_t ancho, std::int32_t alto,
+              std::string* motivo);
+  // Nothing selected (the view stays).
+  void Olvidar();
+  bool HayObjeto() const { return elegido; }
+  const EntradaObjeto& Elegida() const { return entrada; }
+  const ObjetoPosado& Objeto() const { return objeto; }
+  const VistaMesh& Vista() const { return vista; }
+
+  // F: the object whole and large in ancho x alto from the current turn;
+  // Home: the initial view. The mouse goes on from the view.
+  bool Encuadrar(std::int32_t ancho, std::int32_t alto);
+  void Reiniciar();
+  // As the main viewport's keys and wheel (NavegarConTeclas,
+  // NavegarConRueda), with this window's accumulator.
+  void Teclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
+  void Rueda(std::int32_t octavosGrado);
+  // A drag step to (x, y): `zoom` or `pan` as Ctrl or Shift with the right
+  // button, else a turn.
+  void Arrastrar(bool zoom, bool pan, std::int32_t x, std::int32_t y);
+  void Soltar();
+  void PonerFactor(float factor);
+
+  // One frame into `ventana` (ancho x alto pixels), on the viewer's device
+  // with the open level's buffers: the selected object, or only the clear.
+  // Nothing without a device or pages. False when nothing was drawn.
+  bool Dibujar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto);
+  // The same frame, read back as RGBA (Save Picture).
+  bool Capturar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto,
+                std::int32_t* anchoLeido, std::int32_t* altoLeido,
+                std::vector<std::uint8_t>* rgba);
+  // Releases the swap chain; the next frame makes another.
+  void Liberar();
+  // Frames drawn so far, for tests and measurements.
+  long long Cuadros() const { return cuadros; }
+
+ private:
+  bool Preparar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto);
+  void Terminar();
+  void CopiarVistaAlRaton();
+
+  bool elegido = false;
+  EntradaObjeto entrada;
+  ObjetoPosado objeto;
+  VistaMesh vista;
+  std::unique_ptr<MouseD3D> raton;
+  std::int64_t restoRueda = 0;
+  dxVentanaAdicional* adicional = nullptr;
+  IVentanaD3D* ventanaAdicional = nullptr;
+  long long cuadros = 0;
+};

@@ -1,0 +1,91 @@
+// The Objects window's list on the offscreen platform: its entries (LARA
+// named with the meshes she wears), what the filter matches, and the
+// window following the main window's opens through the recording device.
+#include <QListWidget>
+
+#include "PruebaVentana.h"
+#include "viewer/VentanaObjetos.h"
+#include "viewer/VistaObjetos.h"
+
+namespace {
+
+// LARA (two pieces), LARA_SKIN (two), a moveable of no mesh and a static.
+escritor::Nivel NivelLara() {
+  escritor::Nivel n = NivelConCentros({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 0, 100, 0}, {0, 0, 100, 0}});
+  n.movibles = escritor::SeccionMovibles(
+      {{.id = 0, .meshes = 2, .animacion = 0xFFFF},
+       {.id = 8, .meshes = 2, .primerPuntero = 2, .arbol = 4, .animacion = 0xFFFF},
+       {.id = 531, .meshes = 0, .animacion = 0xFFFF}});
+  n.meshesEstaticos = escritor::SeccionEstaticos({{.id = 3, .puntero = 1}});
+  return n;
+}
+
+class VentanaObjetosPrueba : public Ventana {};
+
+TEST_F(VentanaObjetosPrueba, TheListNamesEachObjectWithItsPiecesAndTheFilterFindsNameOrId) {
+  Crear();
+  Abrir(niveles.Guardar("lara.tr4", NivelLara()));
+  const std::vector<EntradaObjeto> entradas = EntradasObjetos(nivelAbierto.objetos);
+  std::vector<std::string> textos;
+  for (const EntradaObjeto& e : entradas) textos.push_back(e.texto);
+  EXPECT_EQ(textos, (std::vector<std::string>{"LARA (0) · LARA_SKIN · 2 piezas",
+                                              "LARA_SKIN (8) · 2 piezas", "ID_531 (531) · 0 piezas",
+                                              "PLANT3 (3) · 1 pieza"}));
+  ASSERT_EQ(entradas.size(), 4u);
+  EXPECT_EQ(entradas[3].tipo, trTipoObjeto::Estatico);
+  EXPECT_EQ(entradas[3].indice, 0);
+
+  struct Caso {
+    const char* filtro;
+    std::vector<bool> coincide;
+  };
+  const Caso casos[] = {{"", {true, true, true, true}},
+                        {"  ", {true, true, true, true}},
+                        {"lara_skin", {true, true, false, false}},
+                        {" (8) ", {false, true, false, false}},
+                        {"3", {false, false, true, true}},
+                        {"plant", {false, false, false, true}},
+                        {"ZZZ", {false, false, false, false}}};
+  for (const Caso& c : casos)
+    for (std::size_t i = 0; i < entradas.size(); ++i)
+      EXPECT_EQ(CoincideFiltro(entradas[i], c.filtro), c.coincide[i])
+          << "'" << c.filtro << "' on " << entradas[i].texto;
+}
+
+TEST_F(VentanaObjetosPrueba, TheWindowFollowsOpensAndLetsGoOfTheDeviceBeforeTheRelease) {
+  Crear();
+  form->Objects1->trigger();
+  VentanaObjetos* objetos = form->Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EXPECT_EQ(objetos->windowTitle(), QStringLiteral("Objects"));
+  EXPECT_EQ(objetos->Lista->count(), 0);
+  Abrir(niveles.Guardar("lara.tr4", NivelLara()));
+  EXPECT_EQ(objetos->windowTitle(), QStringLiteral("Objects — lara.tr4"));
+  ASSERT_EQ(objetos->Lista->count(), 4);
+  objetos->Filtro->setText(QStringLiteral("skin"));
+  EXPECT_FALSE(objetos->Lista->item(0)->isHidden());
+  EXPECT_TRUE(objetos->Lista->item(2)->isHidden());
+  objetos->Lista->setCurrentRow(0);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  EXPECT_EQ(objetos->Vista().Objeto().piezas.size(), 2u);
+  // LARA in LARA_SKIN's meshes (2 and 3).
+  EXPECT_EQ(objetos->Vista().Objeto().piezas[0].mesh, 2);
+  // The moveable of no mesh cannot be posed: a reason, nothing selected.
+  objetos->Lista->setCurrentRow(2);
+  EXPECT_FALSE(objetos->Vista().HayObjeto());
+  EXPECT_FALSE(objetos->Estado->text().isEmpty());
+  // Opening again: nothing selected, the filter kept.
+  objetos->Lista->setCurrentRow(1);
+  Abrir(niveles.Guardar("otra.tr4", NivelLara()));
+  EXPECT_EQ(objetos->windowTitle(), QStringLiteral("Objects — otra.tr4"));
+  EXPECT_EQ(objetos->Lista->currentRow(), -1);
+  EXPECT_FALSE(objetos->Vista().HayObjeto());
+  EXPECT_EQ(objetos->Filtro->text(), QStringLiteral("skin"));
+  // The release sequence finds the window's swap chain gone already.
+  form->Exit1->trigger();
+  EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::CadenaIntercambio), 0);
+  EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+}  // namespace
