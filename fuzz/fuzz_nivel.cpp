@@ -4,8 +4,8 @@
 //   - as a whole .tr4 file (LeerNivelMemoria, then LeerMeshes, LeerObjetos
 //     and LeerSalas on the result, every moveable posed at the first and
 //     last game frame of each of its animations, and the export of every
-//     mesh and object, and of the whole level in both states, into .glb
-//     and .obj bytes);
+//     mesh and object (moveables with their clips), and of the whole level
+//     in both states, into .glb and .obj bytes);
 //   - as an inflated level data block (LeerDatosNivel, then the same);
 //   - as mesh data (LeerMeshes).
 
@@ -68,13 +68,15 @@ void RecorrerMeshes(const void* datos, std::size_t longitud, const trNivel* nive
   delete lista;
 }
 
-// Builds the export of `nodos` and its .glb and .obj bytes; a refusal is a
-// fine outcome, a crash or a read out of bounds is not.
+// Builds the export of `nodos` (with `clips`) and its .glb and .obj bytes; a
+// refusal is a fine outcome, a crash or a read out of bounds is not.
 void Exportar(const trNivel& nivel, const Lista_Mesh& lista,
-              const std::vector<NodoExportado>& nodos, const std::vector<trSalaNivel>& salas = {}) {
+              const std::vector<NodoExportado>& nodos, const std::vector<trSalaNivel>& salas = {},
+              const std::vector<AnimacionExportada>& clips = {}) {
   EscenaExportada escena;
   std::vector<ArchivoExportado> archivos;
   if (!ConstruirEscena(nivel, lista, salas, nodos, {}, &escena, nullptr)) return;
+  AgregarAnimaciones(clips, kEscalaExportacion, &escena, nullptr);
   ArchivosEscena(escena, FormatoExportacion::Glb, "f.glb", &archivos, nullptr);
   ArchivosEscena(escena, FormatoExportacion::Obj, "f.obj", &archivos, nullptr);
 }
@@ -92,8 +94,10 @@ void ExportarTodo(const trNivel& nivel, const Lista_Mesh* lista) {
   Exportar(nivel, *lista, meshes);
   const trObjetosNivel objetos = LeerObjetos(nivel, lista);
   std::vector<NodoExportado> nodos;
+  std::vector<AnimacionExportada> clips;
   for (const trObjetoMovible& m : objetos.movibles)
-    if (NodosDeMovible(nivel, m, &nodos, nullptr)) Exportar(nivel, *lista, nodos);
+    if (NodosDeMovible(nivel, m, &nodos, nullptr) && AnimacionesDeMovible(m, {}, &clips, nullptr))
+      Exportar(nivel, *lista, nodos, {}, clips);
   for (const trObjetoEstatico& e : objetos.estaticos)
     if (NodosDeEstatico(e, &nodos, nullptr)) Exportar(nivel, *lista, nodos);
   const trSalasNivel salas = LeerSalas(nivel, objetos);

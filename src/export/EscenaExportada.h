@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "export/AnimacionesExportadas.h"
 #include "export/Atlas.h"
 
 class Lista_Mesh;
@@ -124,6 +125,9 @@ struct EscenaExportada {
   // The light scale of the vertex colours (kEscalaLuzSala) when a room is
   // exported, 0 otherwise; the files state it.
   int escalaLuz = 0;
+  // Clips over the nodes, in order (AgregarAnimaciones); glTF writes them,
+  // OBJ has none.
+  std::vector<AnimacionEscena> animaciones;
 };
 
 // Builds the export of `nodos` (parents before children) from the meshes of

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -82,12 +83,12 @@ class Buffer {
 
   std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
- private:
   int Accesor(const Json& a) {
     doc_["accessors"].push_back(a);
     return static_cast<int>(doc_["accessors"].size()) - 1;
   }
 
+ private:
   Json& doc_;
   std::vector<std::uint8_t> bytes_;
 };
@@ -128,6 +129,88 @@ Json Nodo(const NodoEscena& n, int malla) {
     j["extras"] = {{"tint", {f[0], f[1], f[2]}}, {"tint_15bit", *n.tinte}};
   }
   return j;
+}
+
+// What the game's animation record says of a clip, with the names and
+// values `info --json` gives them.
+Json ExtrasAnimacion(const DatosAnimacion& d) {
+  Json cambios = Json::array();
+  for (const trCambioDeEstado& c : d.cambiosEstado) {
+    Json despachos = Json::array();
+    for (const trDespacho& x : c.despachos)
+      despachos.push_back({{"low", x.bajo},
+                           {"high", x.alto},
+                           {"next_animation", x.siguienteAnimacion},
+                           {"next_frame", x.siguienteCuadro}});
+    cambios.push_back({{"state", c.estado}, {"dispatches", despachos}});
+  }
+  Json comandos = Json::array();
+  for (const trComandoAnimacion& c : d.comandos)
+    comandos.push_back({{"type", c.tipo}, {"args", c.argumentos}});
+  return {{"index", d.indice},
+          {"state", d.estado},
+          {"first_frame", d.primerCuadro},
+          {"next_animation", d.siguienteAnimacion},
+          {"next_frame", d.siguienteCuadro},
+          {"frame_rate", d.ritmo},
+          {"speed", d.velocidad},
+          {"accel", d.aceleracion},
+          {"state_changes", cambios},
+          {"commands", comandos}};
+}
+
+// The clips: every time and value in one buffer view, an accessor over each
+// clip's times (shared by its samplers) and over each channel's values, one
+// LINEAR sampler per channel.
+Json Animaciones(const std::vector<AnimacionEscena>& animaciones, Buffer& buffer) {
+  std::vector<float> datos;
+  for (const AnimacionEscena& a : animaciones) {
+    datos.insert(datos.end(), a.tiempos.begin(), a.tiempos.end());
+    for (const CanalEscena& c : a.canales) {
+      datos.insert(datos.end(), c.traslaciones.begin(), c.traslaciones.end());
+      datos.insert(datos.end(), c.rotaciones.begin(), c.rotaciones.end());
+    }
+  }
+  const int vista = buffer.Vista(datos.data(), datos.size() * sizeof(float), 0);
+  std::size_t inicio = 0;  // in floats, the next accessor's first
+  const auto accesor = [&](std::size_t elementos, int componentes, bool limites) {
+    static const char* const kTipos[] = {"", "SCALAR", "", "VEC3", "VEC4"};
+    Json a = {{"bufferView", vista},
+              {"byteOffset", inicio * sizeof(float)},
+              {"componentType", kFloat},
+              {"count", elementos},
+              {"type", kTipos[componentes]}};
+    // Times are increasing: the first is the least, the last the most.
+    if (limites) {
+      a["min"] = {datos[inicio]};
+      a["max"] = {datos[inicio + elementos - 1]};
+    }
+    inicio += elementos * componentes;
+    return buffer.Accesor(a);
+  };
+  Json r = Json::array();
+  for (const AnimacionEscena& a : animaciones) {
+    const int tiempos = accesor(a.tiempos.size(), 1, true);
+    Json canales = Json::array(), muestreos = Json::array();
+    const auto canal = [&](int nodo, const char* ruta, std::size_t valores, int componentes) {
+      if (valores == 0) return;
+      const int salida = accesor(valores / componentes, componentes, false);
+      canales.push_back(
+          {{"sampler", muestreos.size()}, {"target", {{"node", nodo}, {"path", ruta}}}});
+      muestreos.push_back({{"input", tiempos}, {"interpolation", "LINEAR"}, {"output", salida}});
+    };
+    for (const CanalEscena& c : a.canales) {
+      canal(c.nodo, "translation", c.traslaciones.size(), 3);
+      canal(c.nodo, "rotation", c.rotaciones.size(), 4);
+    }
+    Json animacion = Json::object();
+    animacion["name"] = a.nombre;
+    animacion["channels"] = std::move(canales);
+    animacion["samplers"] = std::move(muestreos);
+    animacion["extras"] = ExtrasAnimacion(a.datos);
+    r.push_back(std::move(animacion));
+  }
+  return r;
 }
 
 // A URI for a file name beside the document: every byte outside the
@@ -222,6 +305,7 @@ bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string
   doc["scenes"] = {{{"nodes", raices}}};
   doc["nodes"] = nodos;
   if (!mallas.empty()) doc["meshes"] = mallas;
+  if (!escena.animaciones.empty()) doc["animations"] = Animaciones(escena.animaciones, buffer);
 
   std::vector<ArchivoExportado> salida(1);
   salida[0].nombre = nombre;

@@ -8,6 +8,7 @@
 
 #include "export/ArchivosExportados.h"
 #include "export/EscenaExportada.h"
+#include "export/ObjetosExportados.h"
 
 class Lista_Mesh;
 struct trNivel;
@@ -58,6 +59,26 @@ bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
                          const std::vector<NodoExportado>& nodos,
                          const OpcionesExportacion& opciones, const std::string& ruta,
                          ExportacionPreparada* preparada, std::string* motivo);
+// The same with clips over `nodos` (AgregarAnimaciones at the options'
+// scale); a .glb or .gltf carries them, an .obj leaves them out.
+bool PrepararExportacion(const trNivel& nivel, const Lista_Mesh& lista,
+                         const std::vector<NodoExportado>& nodos,
+                         const std::vector<AnimacionExportada>& animaciones,
+                         const OpcionesExportacion& opciones, const std::string& ruta,
+                         ExportacionPreparada* preparada, std::string* motivo);
+bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
+                     const std::vector<NodoExportado>& nodos,
+                     const std::vector<AnimacionExportada>& animaciones,
+                     const OpcionesExportacion& opciones, const std::string& ruta,
+                     ResumenExportacion* resumen, std::string* motivo);
+
+// A moveable as `export --moveable` writes it: its nodes at the pose
+// `eleccion` names (NodosDeMovible) and the clips it names
+// (AnimacionesDeMovible); false with their reason when either refuses.
+bool PrepararMovible(const trNivel& nivel, const Lista_Mesh& lista, const trObjetoMovible& movible,
+                     const OpcionesMovible& eleccion, const OpcionesExportacion& opciones,
+                     const std::string& ruta, ExportacionPreparada* preparada, std::string* motivo);
+
 // Writes what PrepararExportacion built.
 bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportacion* resumen,
                          std::string* motivo);

@@ -47,9 +47,7 @@ void AgregarObservadorVisor(ObservadorVisor* observador) {
     observadores.push_back(observador);
 }
 
-void QuitarObservadorVisor(ObservadorVisor* observador) {
-  std::erase(observadores, observador);
-}
+void QuitarObservadorVisor(ObservadorVisor* observador) { std::erase(observadores, observador); }
 
 bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   if (!nivelAbierto.Abrir(archivo, rechazo)) return false;
@@ -57,7 +55,6 @@ bool AbrirNivel(const char* archivo, trRechazo* rechazo) {
   Avisar(&ObservadorVisor::nivelReemplazado);
   return true;
 }
-
 
 std::int32_t CantidadMeshes() { return nivelAbierto.CantidadMeshes(); }
 
@@ -207,22 +204,28 @@ bool PuedeEscribir(const std::vector<std::string>& rutas, const ConfirmarReempla
   return existentes.empty() || !confirmar || confirmar(existentes);
 }
 
-bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
-              const ConfirmarReemplazo& confirmar, std::string* motivo,
-              const std::vector<trSalaNivel>* salas = nullptr) {
+OpcionesExportacion OpcionesVentana() {
   OpcionesExportacion opciones;
   opciones.materialesIluminados = exportarIluminado;
-  ExportacionPreparada preparada;
-  if (!(salas != nullptr ? PrepararExportacion(nivelActual, *listaMeshes, *salas, nodos, opciones,
-                                               ruta, &preparada, motivo)
-                         : PrepararExportacion(nivelActual, *listaMeshes, nodos, opciones, ruta,
-                                               &preparada, motivo)))
-    return false;
+  return opciones;
+}
+
+// Writes what was prepared, asking before replacing.
+bool Escribir(const ExportacionPreparada& preparada, const ConfirmarReemplazo& confirmar,
+              std::string* motivo) {
   const std::vector<std::string> rutas = preparada.Rutas();
   if (!PuedeEscribir(rutas, confirmar)) return true;
   if (!EscribirExportacion(preparada, nullptr, motivo)) return false;
   escritos = rutas;
   return true;
+}
+
+bool Exportar(const std::vector<NodoExportado>& nodos, const std::string& ruta,
+              const ConfirmarReemplazo& confirmar, std::string* motivo) {
+  ExportacionPreparada preparada;
+  return PrepararExportacion(nivelActual, *listaMeshes, nodos, OpcionesVentana(), ruta, &preparada,
+                             motivo) &&
+         Escribir(preparada, confirmar, motivo);
 }
 
 const char* const kNadaElegido = "no hay ningún mesh elegido";
@@ -245,13 +248,17 @@ bool ExportarObjetoElegido(const std::string& ruta, const ConfirmarReemplazo& co
     return false;
   }
   const trObjetosNivel& o = nivelAbierto.objetos;
+  if (uso->tipo == trTipoObjeto::Movible) {
+    // At rest, with every animation, as `export --moveable` writes it.
+    ExportacionPreparada preparada;
+    return PrepararMovible(nivelActual, *listaMeshes,
+                           o.movibles[static_cast<std::size_t>(uso->objeto)], {}, OpcionesVentana(),
+                           ruta, &preparada, motivo) &&
+           Escribir(preparada, confirmar, motivo);
+  }
   std::vector<NodoExportado> nodos;
-  const bool colocado =
-      uso->tipo == trTipoObjeto::Movible
-          ? NodosDeMovible(nivelActual, o.movibles[static_cast<std::size_t>(uso->objeto)], &nodos,
-                           motivo)
-          : NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo);
-  return colocado && Exportar(nodos, ruta, confirmar, motivo);
+  return NodosDeEstatico(o.estaticos[static_cast<std::size_t>(uso->objeto)], &nodos, motivo) &&
+         Exportar(nodos, ruta, confirmar, motivo);
 }
 
 bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confirmar,
@@ -277,7 +284,7 @@ bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confi
 
 bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::string& ruta,
                          const ConfirmarReemplazo& confirmar, std::string* motivo,
-                         std::vector<std::string>* escritosAqui) {
+                         std::vector<std::string>* escritosAqui, const OpcionesMovible& eleccion) {
   escritosAqui->clear();
   const trObjetosNivel& o = nivelAbierto.objetos;
   const bool movible = tipo == trTipoObjeto::Movible;
@@ -286,13 +293,21 @@ bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::stri
     *motivo = "no hay ningún objeto elegido";
     return false;
   }
-  // The node list `export --moveable` / `--static` builds for it.
-  std::vector<NodoExportado> nodos;
+  // What `export --moveable` / `--static` builds for it.
   const auto i = static_cast<std::size_t>(indice);
-  const bool colocado = movible ? NodosDeMovible(nivelActual, o.movibles[i], &nodos, motivo)
-                                : NodosDeEstatico(o.estaticos[i], &nodos, motivo);
   escritos.clear();
-  if (!colocado || !Exportar(nodos, ruta, confirmar, motivo)) return false;
+  if (movible) {
+    ExportacionPreparada preparada;
+    if (!PrepararMovible(nivelActual, *listaMeshes, o.movibles[i], eleccion, OpcionesVentana(),
+                         ruta, &preparada, motivo) ||
+        !Escribir(preparada, confirmar, motivo))
+      return false;
+  } else {
+    std::vector<NodoExportado> nodos;
+    if (!NodosDeEstatico(o.estaticos[i], &nodos, motivo) ||
+        !Exportar(nodos, ruta, confirmar, motivo))
+      return false;
+  }
   *escritosAqui = escritos;
   return true;
 }
@@ -315,7 +330,11 @@ bool ExportarSalaNivel(std::int32_t sala, bool invertido, const std::string& rut
                          &omitidos);
   }
   escritos.clear();
-  if (!Exportar(nodos, ruta, confirmar, motivo, &nivelAbierto.salas.salas)) return false;
+  ExportacionPreparada preparada;
+  if (!PrepararExportacion(nivelActual, *listaMeshes, nivelAbierto.salas.salas, nodos,
+                           OpcionesVentana(), ruta, &preparada, motivo) ||
+      !Escribir(preparada, confirmar, motivo))
+    return false;
   *escritosAqui = escritos;
   return true;
 }

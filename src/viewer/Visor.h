@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ObjetosExportados.h"
 #include "level/trNivel.h"
 #include "render/dxMain.h"
 #include "scene/Cuadro.h"
@@ -167,10 +168,12 @@ void QuitarObservadorVisor(ObservadorVisor* observador);
 // writes for the object `indice` of the open level's objects (its index in
 // movibles or estaticos), with the window's export options (Lit
 // Materials), asking as the Export menu does before replacing files.
-// `*escritos` gets the paths written (none when the answer was no).
+// `*escritos` gets the paths written (none when the answer was no). A
+// moveable is written at rest with every animation as a clip unless
+// `eleccion` asks otherwise (as --anim K, --frame F and --rest do).
 bool ExportarObjetoNivel(trTipoObjeto tipo, std::int32_t indice, const std::string& ruta,
                          const ConfirmarReemplazo& confirmar, std::string* motivo,
-                         std::vector<std::string>* escritos);
+                         std::vector<std::string>* escritos, const OpcionesMovible& eleccion = {});
 // The name a save dialog suggests for it, after the open level:
 // "title-ng-moveable-0-LARA.glb"; empty for no such object.
 std::string NombreObjetoNivel(trTipoObjeto tipo, std::int32_t indice);

@@ -127,7 +127,8 @@ TEST(ExportarNivelesReales, LosFrentesMiranComoLasNormalesGuardadas) {
 }
 
 // The Khronos validator (tools/gltf, installed by scripts/install-deps.sh)
-// over .glb files of every mesh and a few .gltf: 0 errors.
+// over .glb files of every mesh and a few .gltf, and of every object, the
+// moveables with their animations: 0 errors.
 TEST(ExportarNivelesReales, ValidadorDeKhronosSinErrores) {
   const std::string herramienta = VARIDAZIR_GLTF_TOOLS;
   if (std::system("node --version > /dev/null 2>&1") != 0)
@@ -151,11 +152,29 @@ TEST(ExportarNivelesReales, ValidadorDeKhronosSinErrores) {
         ++archivos;
       }
     }
-    // Every moveable and static, as --all writes them.
-    for (const auto& [nodos, archivo] : NodosDeObjetos(*n)) {
+    // Every moveable with all its animations, hidden ones included, and
+    // every static, as --all writes them; LARA also as .gltf.
+    const trObjetosNivel o = LeerObjetos(n->registro, n->lista.get());
+    for (const trObjetoMovible& m : o.movibles) {
+      const std::string archivo = NombreArchivoObjeto(trTipoObjeto::Movible, m.id, m.nombre);
+      for (const std::string& ruta : {base + "-" + archivo, base + "-" + m.nombre + ".gltf"}) {
+        if (ruta.ends_with(".gltf") && m.id != kIdLara) continue;
+        std::string motivo;
+        ExportacionPreparada p;
+        ASSERT_TRUE(PrepararMovible(n->registro, *n->lista, m, {}, {}, ruta, &p, &motivo) &&
+                    EscribirExportacion(p, nullptr, &motivo))
+            << motivo;
+        ++archivos;
+      }
+    }
+    for (const trObjetoEstatico& e : o.estaticos) {
+      std::vector<NodoExportado> nodos;
       std::string motivo;
-      ASSERT_TRUE(ExportarArchivo(n->registro, *n->lista, nodos, {}, base + "-" + archivo, nullptr,
-                                  &motivo))
+      ASSERT_TRUE(
+          NodosDeEstatico(e, &nodos, &motivo) &&
+          ExportarArchivo(n->registro, *n->lista, nodos, {},
+                          base + "-" + NombreArchivoObjeto(trTipoObjeto::Estatico, e.id, e.nombre),
+                          nullptr, &motivo))
           << motivo;
       ++archivos;
     }

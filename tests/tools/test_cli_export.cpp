@@ -236,6 +236,119 @@ TEST(CliExport, SalaYNivelEntero) {
   std::filesystem::remove_all(c);
 }
 
+// NivelPequeno with moveable 20 of one piece (mesh 1) and two animations
+// of one-axis keys: 0 over game frames 0-4 at rate 2 (keys at 0, 2, 4),
+// with a state change and a command; 1 over frames 5-10 at rate 4 (keys at
+// 0, 4 and 8, the last past its frames).
+std::string NivelAnimado(const std::string& carpeta) {
+  escritor::Nivel n = escritor::NivelPequeno();
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros(inicios);
+  n.movibles = escritor::SeccionMovibles({{.id = 20, .meshes = 1, .primerPuntero = 1}});
+  std::vector<std::uint16_t> cuadros;
+  for (int k = 0; k < 6; ++k) {
+    const auto w =
+        escritor::Clave({-8, 8, -8, 8, -8, 8}, {static_cast<std::int16_t>(100 * k), -50, 0},
+                        {escritor::AnguloUnEje(k % 3, static_cast<std::uint16_t>(600 * k + 100))});
+    cuadros.insert(cuadros.end(), w.begin(), w.end());
+  }
+  n.cuadros = escritor::SeccionPalabras(cuadros);
+  n.animaciones = escritor::SeccionAnimaciones({{.cuadro = 0,
+                                                 .ritmo = 2,
+                                                 .tamano = 10,
+                                                 .estado = 4,
+                                                 .velocidad = 3 << 16,
+                                                 .primerCuadro = 0,
+                                                 .ultimoCuadro = 4,
+                                                 .siguienteAnimacion = 1,
+                                                 .siguienteCuadro = 5,
+                                                 .cambios = 1,
+                                                 .comandos = 1},
+                                                {.cuadro = 60,
+                                                 .ritmo = 4,
+                                                 .tamano = 10,
+                                                 .estado = 6,
+                                                 .aceleracion = -7,
+                                                 .primerCuadro = 5,
+                                                 .ultimoCuadro = 10,
+                                                 .siguienteAnimacion = 0}});
+  n.cambiosEstado = escritor::SeccionCambiosEstado({{.estado = 6, .despachos = 1}});
+  n.despachos = escritor::SeccionDespachos({{1, 3, 1, 6}});
+  n.comandosAnimacion = escritor::SeccionPalabras({5, 2, 77});
+  const std::string ruta = carpeta + "/animado.tr4";
+  EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(n)));
+  return ruta;
+}
+
+// One clip per animation, named and described as `info --json` gives it;
+// --anim K one, --rest none; the OBJ follows --anim K --frame F.
+TEST(CliExport, AnimacionesComoLasDaInfo) {
+  const std::string c = Carpeta();
+  const std::string nivel = NivelAnimado(c);
+  ResultadoCli r = EjecutarCli("info --json '" + nivel + "'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const nlohmann::json info = nlohmann::json::parse(r.salida)["objects"]["moveables"][0];
+  ASSERT_EQ(info["animations"].size(), 2u);
+  r = EjecutarCli("export '" + nivel + "' --moveable 20 --out '" + c + "/m.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const nlohmann::json doc = JsonGlb(Bytes(c + "/m.glb"));
+  ASSERT_EQ(doc["animations"].size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    nlohmann::json esperado = info["animations"][k];
+    const int frames = esperado["frames"];
+    esperado.erase("frames");
+    esperado.erase("keyframes");
+    const nlohmann::json& a = doc["animations"][k];
+    EXPECT_EQ(a["extras"], esperado) << k;
+    EXPECT_EQ(a["name"],
+              std::to_string(k) + " \u00b7 estado " + std::to_string(esperado["state"].get<int>()));
+    // Samples at the keys within the frames, then the last frame's.
+    const auto& tiempos = doc["accessors"][a["samplers"][0]["input"].get<int>()];
+    EXPECT_EQ(tiempos["count"], 3) << k;
+    EXPECT_FLOAT_EQ(tiempos["max"][0].get<float>(), (frames - 1) / 30.0f) << k;
+  }
+  r = EjecutarCli("export '" + nivel + "' --moveable 20 --anim 1 --out '" + c + "/uno.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  const nlohmann::json uno = JsonGlb(Bytes(c + "/uno.glb"));
+  ASSERT_EQ(uno["animations"].size(), 1u);
+  EXPECT_EQ(uno["animations"][0]["extras"]["state"], 6);
+  r = EjecutarCli("export '" + nivel + "' --moveable 20 --rest --out '" + c + "/reposo.glb'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_FALSE(JsonGlb(Bytes(c + "/reposo.glb")).contains("animations"));
+  r = EjecutarCli("export '" + nivel + "' --all --rest --out '" + c + "/todos'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_EQ(Bytes(c + "/todos/moveable-20-" + info["name"].get<std::string>() + ".glb"),
+            Bytes(c + "/reposo.glb"));
+  // The OBJ at a frame between keys is not the OBJ at rest.
+  r = EjecutarCli("export '" + nivel + "' --moveable 20 --anim 1 --frame 5 --out '" + c +
+                  "/f.obj'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  r = EjecutarCli("export '" + nivel + "' --moveable 20 --out '" + c + "/r.obj'");
+  ASSERT_EQ(r.codigo, 0) << r.errores;
+  EXPECT_NE(Bytes(c + "/f.obj"), Bytes(c + "/r.obj"));
+
+  struct Caso {
+    std::string argumentos, motivo;
+  };
+  const Caso casos[] = {
+      {"--moveable 20 --anim 2", "0 a 1"},
+      {"--moveable 20 --anim 1 --frame 6", "0 a 5"},
+      {"--moveable 20 --anim 0 --rest", "--rest"},
+      {"--mesh 0 --anim 0", "--anim"},
+      {"--all --frame 1", "--anim"},
+      {"--static 3 --rest", "--rest"},
+      {"--moveable 20 --anim x", "anim"},
+  };
+  for (const Caso& caso : casos) {
+    r = EjecutarCli("export '" + nivel + "' " + caso.argumentos + " --out '" + c + "/x.glb'");
+    EXPECT_EQ(r.codigo, 2) << caso.argumentos;
+    EXPECT_THAT(r.errores, HasSubstr(caso.motivo)) << caso.argumentos;
+  }
+  EXPECT_FALSE(std::filesystem::exists(c + "/x.glb"));
+  std::filesystem::remove_all(c);
+}
+
 }  // namespace
 
 // The Khronos validator over what the CLI writes for a level built here (every
@@ -264,6 +377,14 @@ TEST(CliExport, ElValidadorDeKhronosNoEncuentraErrores) {
   r = EjecutarCli("export '" + nivel + "' --mesh 0 --lit --out '" + c + "/lit-0.glb'");
   ASSERT_EQ(r.codigo, 0) << r.errores;
   ++archivos;
+  // A moveable with its clips, in both glTF forms.
+  const std::string animado = NivelAnimado(c);
+  for (const char* salida : {"/animado.glb", "/animado.gltf"}) {
+    r = EjecutarCli("export '" + animado + "' --moveable 20 --out '" + c + salida + "'");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    ++archivos;
+  }
+
   const std::string orden = "node '" + herramienta + "/validar_gltf.mjs' '" + c + "' 2>&1";
   std::FILE* p = popen(orden.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -1,6 +1,7 @@
 // varidazir-cli export: a mesh, an object, a room or the whole level to
 // glTF 2.0 or OBJ, with a texture atlas of only the regions its faces use;
-// or every object of a level, one .glb each.
+// a moveable with its animations as clips; or every object of a level, one
+// .glb each.
 
 #include <charconv>
 #include <cstdio>
@@ -27,6 +28,8 @@ struct Opciones {
   bool todos = false;
   bool nivelEntero = false, alternas = false;
   OpcionesExportacion exportacion;
+  OpcionesMovible eleccion;  // --anim K, --frame F, --rest
+  bool pose = false, reposo = false;
 };
 
 // Returns an error text, empty when every argument was understood.
@@ -42,6 +45,20 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
       std::uint32_t id;
       if (!Numero(a[++i], &id)) return "identificador no válido: " + a[i];
       (x == "--moveable" ? o->movible : o->estatico) = id;
+    } else if ((x == "--anim" || x == "--frame") && conValor) {
+      std::uint32_t n;
+      if (!Numero(a[++i], &n)) return "número de " + x.substr(2) + " no válido: " + a[i];
+      if (x == "--anim") {
+        o->eleccion.pose.animacion = n;
+        o->eleccion.clips = ClipsMovible::Una;
+      } else {
+        o->eleccion.pose.cuadro = n;
+      }
+      o->eleccion.pose.reposo = false;
+      o->pose = true;
+    } else if (x == "--rest") {
+      o->eleccion.clips = ClipsMovible::Ninguna;
+      o->reposo = true;
     } else if (x == "--room" && conValor) {
       int n;
       if (!Numero(a[++i], &n)) return "índice de sala no válido: " + a[i];
@@ -74,6 +91,9 @@ std::string Leer(const std::vector<std::string>& a, Opciones* o) {
   if (o->nivel.empty() || elegidos != 1 || o->salida.empty())
     return "faltan NIVEL, una de --mesh, --moveable, --static, --room, --level o --all, y --out";
   if (o->alternas && !o->nivelEntero) return "--flipped solo vale con --level";
+  if (o->pose && o->reposo) return "--rest no se combina con --anim ni --frame";
+  if (o->pose && !o->movible) return "--anim y --frame solo valen con --moveable";
+  if (o->reposo && !o->movible && !o->todos) return "--rest solo vale con --moveable o --all";
   return {};
 }
 
@@ -89,8 +109,8 @@ void AvisarOmitidas(const ResumenExportacion& r) {
                  static_cast<long long>(r.carasOmitidas));
 }
 
-// The node list the request names; false with the reason for an unknown
-// mesh or id, or an object that cannot be placed.
+// The node list of a request other than --moveable; false with the reason
+// for an unknown id or a static that cannot be placed.
 bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos,
            std::vector<NodoExportado>* nodos, std::string* motivo) {
   // An unknown mesh is refused when the scene is built.
@@ -106,12 +126,6 @@ bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel&
       std::fprintf(stderr, "varidazir-cli export: aviso: omitido: %s\n", m.c_str());
     return true;
   }
-  if (o.movible) {
-    for (const trObjetoMovible& m : objetos.movibles)
-      if (m.id == *o.movible) return NodosDeMovible(abierto.nivel, m, nodos, motivo);
-    *motivo = "no hay movible con id " + std::to_string(*o.movible);
-    return false;
-  }
   for (const trObjetoEstatico& e : objetos.estaticos)
     if (e.id == *o.estatico) return NodosDeEstatico(e, nodos, motivo);
   *motivo = "no hay estático con id " + std::to_string(*o.estatico);
@@ -126,13 +140,14 @@ int Todos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& 
   std::filesystem::create_directories(o.salida, error);
   if (!std::filesystem::is_directory(o.salida)) return Fallo(o.salida + ": no es una carpeta");
   int fallidos = 0;
-  auto exportar = [&](trTipoObjeto tipo, std::uint32_t id, const std::string& nombre, bool colocado,
-                      const std::vector<NodoExportado>& nodos, const std::string& motivoNodos) {
-    std::string motivo = motivoNodos;
+  // `preparar` builds the object's files for a path, or says why not.
+  auto exportar = [&](trTipoObjeto tipo, std::uint32_t id, const std::string& nombre,
+                      const auto& preparar) {
+    std::string motivo;
+    ExportacionPreparada p;
     ResumenExportacion r;
     const std::string ruta = o.salida + "/" + NombreArchivoObjeto(tipo, id, nombre);
-    if (colocado &&
-        ExportarArchivo(abierto.nivel, *abierto.lista, nodos, o.exportacion, ruta, &r, &motivo)) {
+    if (preparar(ruta, &p, &motivo) && EscribirExportacion(p, &r, &motivo)) {
       AvisarOmitidas(r);
       std::printf("%s\n", ruta.c_str());
     } else {
@@ -140,18 +155,20 @@ int Todos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& 
       ++fallidos;
     }
   };
-  for (const trObjetoMovible& m : objetos.movibles) {
-    std::vector<NodoExportado> nodos;
-    std::string motivo;
-    const bool bien = NodosDeMovible(abierto.nivel, m, &nodos, &motivo);
-    exportar(trTipoObjeto::Movible, m.id, m.nombre, bien, nodos, motivo);
-  }
-  for (const trObjetoEstatico& e : objetos.estaticos) {
-    std::vector<NodoExportado> nodos;
-    std::string motivo;
-    const bool bien = NodosDeEstatico(e, &nodos, &motivo);
-    exportar(trTipoObjeto::Estatico, e.id, e.nombre, bien, nodos, motivo);
-  }
+  for (const trObjetoMovible& m : objetos.movibles)
+    exportar(trTipoObjeto::Movible, m.id, m.nombre,
+             [&](const std::string& ruta, ExportacionPreparada* p, std::string* motivo) {
+               return PrepararMovible(abierto.nivel, *abierto.lista, m, o.eleccion, o.exportacion,
+                                      ruta, p, motivo);
+             });
+  for (const trObjetoEstatico& e : objetos.estaticos)
+    exportar(trTipoObjeto::Estatico, e.id, e.nombre,
+             [&](const std::string& ruta, ExportacionPreparada* p, std::string* motivo) {
+               std::vector<NodoExportado> nodos;
+               return NodosDeEstatico(e, &nodos, motivo) &&
+                      PrepararExportacion(abierto.nivel, *abierto.lista, nodos, o.exportacion, ruta,
+                                          p, motivo);
+             });
   return fallidos == 0 ? kSalidaBien : kSalidaFallo;
 }
 
@@ -171,12 +188,28 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
   const trObjetosNivel& objetos = abierto->objetos;
   if (o.todos) return Todos(o, *abierto, objetos);
 
-  std::vector<NodoExportado> nodos;
-  if (!Nodos(o, *abierto, objetos, &nodos, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  ExportacionPreparada preparada;
+  if (o.movible) {
+    const trObjetoMovible* m = nullptr;
+    for (const trObjetoMovible& x : objetos.movibles)
+      if (x.id == *o.movible) {
+        m = &x;
+        break;
+      }
+    if (m == nullptr)
+      return Fallo(o.nivel + ": no hay movible con id " + std::to_string(*o.movible));
+    if (!PrepararMovible(abierto->nivel, *abierto->lista, *m, o.eleccion, o.exportacion, o.salida,
+                         &preparada, &motivo))
+      return Fallo(o.nivel + ": " + motivo);
+  } else {
+    std::vector<NodoExportado> nodos;
+    if (!Nodos(o, *abierto, objetos, &nodos, &motivo) ||
+        !PrepararExportacion(abierto->nivel, *abierto->lista, abierto->salas.salas, nodos,
+                             o.exportacion, o.salida, &preparada, &motivo))
+      return Fallo(o.nivel + ": " + motivo);
+  }
   ResumenExportacion resumen;
-  if (!ExportarArchivo(abierto->nivel, *abierto->lista, abierto->salas.salas, nodos, o.exportacion,
-                       o.salida, &resumen, &motivo))
-    return Fallo(o.nivel + ": " + motivo);
+  if (!EscribirExportacion(preparada, &resumen, &motivo)) return Fallo(o.nivel + ": " + motivo);
   AvisarOmitidas(resumen);
   for (const std::string& a : resumen.archivos) std::printf("%s\n", a.c_str());
   return kSalidaBien;

@@ -45,13 +45,18 @@ const Comando kComandos[] = {
      "  --background RRGGBB  color de fondo en hexadecimal (FF00FF, magenta)\n",
      ComandoRender},
     {"export",
-     "NIVEL.tr4 (--mesh N | --moveable ID | --static ID | --room N | --level [--flipped]) "
-     "--out ARCHIVO.glb|.gltf|.obj [--pages whole] [--scale S] [--lit] | "
-     "NIVEL.tr4 --all --out CARPETA [--lit]",
-     "Escribe un mesh, un movible (en la pose de reposo), un estático, una sala o el nivel\n"
-     "entero en glTF 2.0 u OBJ, con un atlas de las zonas de textura que usan sus caras.\n"
+     "NIVEL.tr4 (--mesh N | --moveable ID [--anim K] [--frame F] [--rest] | --static ID | "
+     "--room N | --level [--flipped]) --out ARCHIVO.glb|.gltf|.obj [--pages whole] [--scale S] "
+     "[--lit] | NIVEL.tr4 --all --out CARPETA [--rest] [--lit]",
+     "Escribe un mesh, un movible (en la pose de reposo, con sus animaciones), un estático,\n"
+     "una sala o el nivel entero en glTF 2.0 u OBJ, con un atlas de las zonas de textura que\n"
+     "usan sus caras.\n"
      "  --mesh N        el mesh N de la lista\n"
-     "  --moveable ID   el movible con ese identificador de objeto\n"
+     "  --moveable ID   el movible con ese identificador de objeto; en glTF, una\n"
+     "                  animación por cada una de las suyas (\"K · estado S\")\n"
+     "  --anim K        solo su animación K (desde 0), y las piezas en su cuadro F\n"
+     "  --frame F       las piezas en el cuadro F (0) de la animación K (0); así sale el OBJ\n"
+     "  --rest          sin animaciones\n"
      "  --static ID     el estático con ese identificador de objeto\n"
      "  --room N        la sala N: sus caras con la luz de sus vértices (COLOR_0), en un\n"
      "                  nodo room-N colocado en (x, 0, z) de la sala\n"
@@ -68,7 +73,7 @@ const Comando kComandos[] = {
      "  --pages whole   páginas enteras en el atlas en vez de solo las zonas usadas\n"
      "  --scale S       unidades de glTF por unidad del nivel (1/1024)\n"
      "  --lit           materiales con luz (la misma textura) en vez de sin luz como el juego\n"
-     "  --all           un .glb por cada movible y estático en CARPETA\n"
+     "  --all           un .glb por cada movible (con sus animaciones) y estático en CARPETA\n"
      "                  (moveable-ID-NOMBRE.glb, static-ID-NOMBRE.glb)\n",
      ComandoExport},
     {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]",
