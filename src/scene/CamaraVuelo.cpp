@@ -75,10 +75,9 @@ bool CamaraVuelo::Inicio(const trSalasNivel& salas, const std::array<double, 3>&
   for (const trItemNivel& it : salas.items) {
     if (it.tipo != 0) continue;
     // Placed as the level draws her: her front (+z) turned by her angle.
-    const PiezaPosada lugar =
-        Colocacion({static_cast<double>(it.x), static_cast<double>(it.y),
-                    static_cast<double>(it.z)},
-                   static_cast<std::uint16_t>(it.angulo), origen);
+    const PiezaPosada lugar = Colocacion(
+        {static_cast<double>(it.x), static_cast<double>(it.y), static_cast<double>(it.z)},
+        static_cast<std::uint16_t>(it.angulo), origen);
     guinada = static_cast<float>(std::atan2(lugar.mundo[8], lugar.mundo[10]));
     cabeceo = 0.0f;
     ojo = {static_cast<float>(lugar.mundo[12]) + kAvanceOjoLara * std::sin(guinada),

@@ -69,8 +69,8 @@ class CamaraVuelo {
   // current yaw and looking down at kCabeceoEntero.
   void Entero(float aspecto);
   // Home: the eye kAlturaOjoLara over LARA's item (moveable id 0) and
-  // kAvanceOjoLara ahead of it, looking along her angle, level; `origen` is where the batch's origin is in the
-  // world. False, changing nothing, when the level places no LARA.
+  // kAvanceOjoLara ahead of it, looking along her angle, level; `origen` is where the batch's
+  // origin is in the world. False, changing nothing, when the level places no LARA.
   bool Inicio(const trSalasNivel& salas, const std::array<double, 3>& origen);
 
   // The point one unit ahead of the eye along the look.

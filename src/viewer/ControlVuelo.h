@@ -23,8 +23,8 @@ class ControlVuelo : public QObject {
  public:
   // `camara` gives the eye to move, null when no room or level is shown;
   // `dibujar` draws a frame; `velocidadCambiada` hears the wheel.
-  ControlVuelo(QObject* padre, std::function<CamaraVuelo*()> camara,
-               std::function<void()> dibujar, std::function<void()> velocidadCambiada);
+  ControlVuelo(QObject* padre, std::function<CamaraVuelo*()> camara, std::function<void()> dibujar,
+               std::function<void()> velocidadCambiada);
 
   // A key pressed or released in the viewport: true when it is a fly key
   // (taken, repeats included).

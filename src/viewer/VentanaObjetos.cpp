@@ -249,7 +249,8 @@ void VentanaObjetos::Recargar() {
     for (const EntradaObjeto& e : entradas) {
       Lista->addItem(QString::fromStdString(e.texto));
       // The heading is not chosen: the keys pass over it.
-      if (e.clase == ClaseEntrada::Salas) Lista->item(Lista->count() - 1)->setFlags(Qt::NoItemFlags);
+      if (e.clase == ClaseEntrada::Salas)
+        Lista->item(Lista->count() - 1)->setFlags(Qt::NoItemFlags);
     }
     Lista->setCurrentRow(-1);
   }
@@ -309,9 +310,10 @@ void VentanaObjetos::MostrarEstado(const QString& aviso) {
   QStringList lineas;
   if (listaMeshes == nullptr) lineas << QStringLiteral("No hay ningún nivel abierto.");
   else
-    lineas << QStringLiteral("%1 objetos").arg(std::count_if(
-        entradas.begin(), entradas.end(),
-        [](const EntradaObjeto& e) { return e.clase == ClaseEntrada::Objeto; }));
+    lineas << QStringLiteral("%1 objetos")
+                  .arg(std::count_if(entradas.begin(), entradas.end(), [](const EntradaObjeto& e) {
+                    return e.clase == ClaseEntrada::Objeto;
+                  }));
   if (vista.HayObjeto()) lineas << QString::fromStdString(vista.Elegida().texto);
   if (EnVuelo()) {
     const VistaVuelo& v = vista.Vuelo();

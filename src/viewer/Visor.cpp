@@ -326,8 +326,8 @@ bool ExportarSalaNivel(std::int32_t sala, bool invertido, const std::string& rut
     if (!NodosDeSala(nivelAbierto.salas, sala, &nodos, motivo)) return false;
   } else {
     OmitidosNivel omitidos;
-    nodos = NodosDeNivel(nivelActual, nivelAbierto.objetos, nivelAbierto.salas, invertido,
-                         &omitidos);
+    nodos =
+        NodosDeNivel(nivelActual, nivelAbierto.objetos, nivelAbierto.salas, invertido, &omitidos);
   }
   escritos.clear();
   ExportacionPreparada preparada;

@@ -206,12 +206,11 @@ bool VistaObjetos::Capturar(IVentanaD3D* ventana, std::int32_t ancho, std::int32
                             std::int32_t* anchoLeido, std::int32_t* altoLeido,
                             std::vector<std::uint8_t>* rgba) {
   if (!Preparar(ventana, ancho, alto)) return false;
-  const bool leido =
-      vuelo->Activa()
-          ? vuelo->Capturar(*dispositivoD3D, Aspecto(ancho, alto), vista.fondo, anchoLeido,
-                            altoLeido, rgba)
-          : CapturarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{},
-                           *listaMeshes, anchoLeido, altoLeido, rgba);
+  const bool leido = vuelo->Activa()
+                         ? vuelo->Capturar(*dispositivoD3D, Aspecto(ancho, alto), vista.fondo,
+                                           anchoLeido, altoLeido, rgba)
+                         : CapturarObjeto(*dispositivoD3D, vista, elegido ? objeto : ObjetoPosado{},
+                                          *listaMeshes, anchoLeido, altoLeido, rgba);
   Terminar();
   ++cuadros;
   return leido;

@@ -13,11 +13,11 @@ bool VistaVuelo::Construir(const EntradaObjeto& e, bool alInvertido, std::string
     return false;
   }
   auto nuevo = std::make_unique<NivelDibujado>();
-  const bool bien = e.clase == ClaseEntrada::Sala
-                        ? nuevo->ConstruirSala(nivelAbierto, e.indice, dispositivoD3D, motivo)
-                        : e.clase == ClaseEntrada::Nivel &&
-                              nuevo->ConstruirNivel(nivelAbierto, alInvertido, dispositivoD3D,
-                                                    motivo);
+  const bool bien =
+      e.clase == ClaseEntrada::Sala
+          ? nuevo->ConstruirSala(nivelAbierto, e.indice, dispositivoD3D, motivo)
+          : e.clase == ClaseEntrada::Nivel &&
+                nuevo->ConstruirNivel(nivelAbierto, alInvertido, dispositivoD3D, motivo);
   if (!bien) {
     if (motivo->empty()) *motivo = "no es una sala ni el nivel";
     return false;

@@ -48,8 +48,8 @@ class VistaVuelo {
   // destination (cleared to `fondo`), presented; Capturar reads it back
   // first. Nothing when nothing is chosen.
   void Dibujar(dxDevice8& dispositivo, float aspecto, const ColorFondo& fondo) const;
-  bool Capturar(dxDevice8& dispositivo, float aspecto, const ColorFondo& fondo,
-                std::int32_t* ancho, std::int32_t* alto, std::vector<std::uint8_t>* rgba) const;
+  bool Capturar(dxDevice8& dispositivo, float aspecto, const ColorFondo& fondo, std::int32_t* ancho,
+                std::int32_t* alto, std::vector<std::uint8_t>* rgba) const;
 
  private:
   bool Construir(const EntradaObjeto& e, bool alInvertido, std::string* motivo);

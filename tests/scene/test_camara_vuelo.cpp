@@ -18,7 +18,8 @@ std::array<float, 4> Proyectar(const dxDevice8& d, const Punto3& p) {
   const D3DXMATRIX& v = d.Vista();
   const D3DXMATRIX& pr = d.Proyeccion();
   float e[4], r[4];
-  for (int c = 0; c < 4; ++c) e[c] = p[0] * v.m[0][c] + p[1] * v.m[1][c] + p[2] * v.m[2][c] + v.m[3][c];
+  for (int c = 0; c < 4; ++c)
+    e[c] = p[0] * v.m[0][c] + p[1] * v.m[1][c] + p[2] * v.m[2][c] + v.m[3][c];
   for (int c = 0; c < 4; ++c)
     r[c] = e[0] * pr.m[0][c] + e[1] * pr.m[1][c] + e[2] * pr.m[2][c] + e[3] * pr.m[3][c];
   return {r[0] / r[3], r[1] / r[3], r[2] / r[3], r[3]};
@@ -115,7 +116,8 @@ TEST(CamaraVuelo, WholeShowsEveryCornerOfTheBoxThroughTheDevicesCamera) {
     camara.Aplicar(dispositivo, c.aspecto);
     float mayorX = 0;
     for (int esquina = 0; esquina < 8; ++esquina) {
-      const Punto3 p{(esquina & 1) ? c.mayor[0] : c.menor[0], (esquina & 2) ? c.mayor[1] : c.menor[1],
+      const Punto3 p{(esquina & 1) ? c.mayor[0] : c.menor[0],
+                     (esquina & 2) ? c.mayor[1] : c.menor[1],
                      (esquina & 4) ? c.mayor[2] : c.menor[2]};
       const auto q = Proyectar(dispositivo, p);
       EXPECT_GT(q[3], 0) << "in front of the eye, corner " << esquina;

@@ -129,16 +129,17 @@ escritor::Sala SalaConPared(std::int32_t x, std::uint16_t pared) {
   s.yInferior = 0;
   s.ySuperior = -2048;
   const std::uint16_t gris = Color15(12, 12, 12);
-  escritor::GeometriaSala(s,
-                          {{0, 0, 0, 0, 0, gris},
-                           {4096, 0, 0, 0, 0, gris},
-                           {4096, 0, 4096, 0, 0, gris},
-                           {0, 0, 4096, 0, 0, gris},
-                           {0, 0, 4096, 0, 0, pared},
-                           {4096, 0, 4096, 0, 0, pared},
-                           {4096, -2048, 4096, 0, 0, pared},
-                           {0, -2048, 4096, 0, 0, pared}},
-                          {{{0, 1, 2, 3}, 0}, {{3, 2, 1, 0}, 0}, {{4, 5, 6, 7}, 0}, {{7, 6, 5, 4}, 0}});
+  escritor::GeometriaSala(
+      s,
+      {{0, 0, 0, 0, 0, gris},
+       {4096, 0, 0, 0, 0, gris},
+       {4096, 0, 4096, 0, 0, gris},
+       {0, 0, 4096, 0, 0, gris},
+       {0, 0, 4096, 0, 0, pared},
+       {4096, 0, 4096, 0, 0, pared},
+       {4096, -2048, 4096, 0, 0, pared},
+       {0, -2048, 4096, 0, 0, pared}},
+      {{{0, 1, 2, 3}, 0}, {{3, 2, 1, 0}, 0}, {{4, 5, 6, 7}, 0}, {{7, 6, 5, 4}, 0}});
   return s;
 }
 
@@ -167,8 +168,8 @@ bool Domina(int a, int b, int c) { return a > b + 60 && a > c + 60; }
 // What the CLI writes for `argumentos` equals the file `ruta`.
 void IgualQueCli(const QString& ruta, const QStringList& argumentos, const QString& salida) {
   QProcess cli;
-  cli.start(QStringLiteral(VARIDAZIR_CLI), QStringList{"export"} + argumentos +
-                                               QStringList{"--out", salida});
+  cli.start(QStringLiteral(VARIDAZIR_CLI),
+            QStringList{"export"} + argumentos + QStringList{"--out", salida});
   ASSERT_TRUE(cli.waitForFinished(60000));
   ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   QFile a(ruta), b(salida);
@@ -218,8 +219,7 @@ TEST(SalasXvfb, TheLevelIsChosenFlownThroughLookedAroundFlippedAndExported) {
   // After the objects: the rooms' heading, the rooms, the level.
   QStringList textos;
   for (int i = 0; i < objetos->Lista->count(); ++i) textos << objetos->Lista->item(i)->text();
-  EXPECT_EQ(textos, (QStringList{"LARA (0) · 1 pieza", "Rooms (3)",
-                                 "Room 0 · 8 vértices · 4 caras",
+  EXPECT_EQ(textos, (QStringList{"LARA (0) · 1 pieza", "Rooms (3)", "Room 0 · 8 vértices · 4 caras",
                                  "Room 1 · 8 vértices · 4 caras · flipped",
                                  "Room 2 · 8 vértices · 4 caras", "Level"}))
       << textos.join('|').toStdString();
@@ -330,8 +330,8 @@ TEST(SalasXvfb, TheLevelIsChosenFlownThroughLookedAroundFlippedAndExported) {
   // Save Picture…: the viewport's frame.
   v.dialogos.archivoGuardar = carpeta.filePath(QStringLiteral("nivel.png"));
   objetos->SavePicture->trigger();
-  EXPECT_EQ(PixelesDistintos(QImage(v.dialogos.archivoGuardar).convertToFormat(QImage::Format_RGB32),
-                             lara),
+  EXPECT_EQ(PixelesDistintos(
+                QImage(v.dialogos.archivoGuardar).convertToFormat(QImage::Format_RGB32), lara),
             0);
 
   // F: the whole again, from the same heading as the first.
@@ -415,9 +415,10 @@ TEST(SalasXvfb, OnTheLargestRealLevelTheLevelFliesAndRestsIdle) {
   const long gastados = TicksCPU() - ticks;
   EXPECT_EQ(objetos->Vista().Cuadros(), cuadros) << "the window drew nothing";
   EXPECT_LE(gastados, 2) << "CPU ticks while resting";
-  std::printf("idle 3 s after W: %lld frames of the window, %llu presents of the device, %ld CPU ticks\n",
-              objetos->Vista().Cuadros() - cuadros,
-              static_cast<unsigned long long>(Presentaciones() - presentaciones), gastados);
+  std::printf(
+      "idle 3 s after W: %lld frames of the window, %llu presents of the device, %ld CPU ticks\n",
+      objetos->Vista().Cuadros() - cuadros,
+      static_cast<unsigned long long>(Presentaciones() - presentaciones), gastados);
 
   // The rest of the flight, for the pictures: Home, a turn, ahead, up.
   QTest::keyClick(visor, Qt::Key_Home);
