@@ -302,6 +302,17 @@ TEST(SalasXvfb, TheLevelIsChosenFlownThroughLookedAroundFlippedAndExported) {
   CorrerBucle(200);
   EXPECT_EQ(PixelesDistintos(Captura(visor), lara), 0) << "Home: the same pose again";
 
+  // Game Materials and Background (the main window's items): built and
+  // drawn again from the same eye.
+  v.form->GameMaterials1->trigger();
+  CorrerBucle(300);
+  EXPECT_TRUE(objetos->EnVuelo());
+  EXPECT_EQ(objetos->Vista().Vuelo().Camara().ojo, ojoLara);
+  EXPECT_EQ(Centro(Captura(visor)), rojo);
+  v.form->GameMaterials1->trigger();
+  CorrerBucle(300);
+  EXPECT_EQ(PixelesDistintos(Captura(visor), lara), 0);
+
   // Flipped: room 0's alternate, blue, from the same eye.
   objetos->Invertido->setChecked(true);
   CorrerBucle(200);
@@ -338,6 +349,11 @@ TEST(SalasXvfb, TheLevelIsChosenFlownThroughLookedAroundFlippedAndExported) {
   QTest::keyClick(visor, Qt::Key_F);
   CorrerBucle(200);
   EXPECT_EQ(PixelesDistintos(Captura(visor), entero), 0);
+  v.form->BackgroundWhite1->trigger();
+  CorrerBucle(300);
+  EXPECT_EQ(Captura(visor).pixel(2, 2), qRgb(255, 255, 255)) << "Background applies";
+  v.form->BackgroundMagenta1->trigger();
+  CorrerBucle(300);
 
   // Room 2 alone: its green wall, and its export as `export --room 2`.
   objetos->Filtro->clear();
