@@ -165,6 +165,7 @@ void VentanaObjetos::CrearComponentes() {
   fila->addWidget(contenedor, 1);
 
   Filtro->installEventFilter(this);
+  Lista->installEventFilter(this);
   connect(Filtro, &QLineEdit::textChanged, this, [this] { AplicarFiltro(); });
   connect(Lista, &QListWidget::currentRowChanged, this, [this](int f) { ElegirFila(f); });
   connect(Invertido, &QCheckBox::toggled, this, [this] { CambiarInvertido(); });
@@ -420,6 +421,26 @@ bool VentanaObjetos::eventFilter(QObject* objeto, QEvent* evento) {
       return true;
     }
   }
+  if (objeto == Lista && EnVuelo() &&
+      (evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)) {
+    // With a room or the level picked from the list, its letters fly at once
+    // (the arrows still walk the list, whose entries the filter finds).
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    switch (tecla->key()) {
+      case Qt::Key_W:
+      case Qt::Key_A:
+      case Qt::Key_S:
+      case Qt::Key_D:
+      case Qt::Key_Q:
+      case Qt::Key_E:
+      case Qt::Key_Shift:
+        if (control->Tecla(tecla, evento->type() == QEvent::KeyPress)) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (objeto == Lista && evento->type() == QEvent::FocusOut) control->Parar();
   return QWidget::eventFilter(objeto, evento);
 }
 

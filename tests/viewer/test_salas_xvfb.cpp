@@ -236,6 +236,19 @@ TEST(SalasXvfb, TheLevelIsChosenFlownThroughLookedAroundFlippedAndExported) {
   entero.save("salas_xvfb_entero.png");
   EXPECT_GT(PixelesNoMagenta(entero), entero.width() * entero.height() / 10);
 
+  // Straight from the list, which still has the keys: its letters fly and
+  // its row stays.
+  {
+    const float z0 = objetos->Vista().Vuelo().Camara().ojo[2];
+    QTest::keyPress(objetos->Lista, Qt::Key_W);
+    CorrerBucle(200);
+    QTest::keyRelease(objetos->Lista, Qt::Key_W);
+    CorrerBucle(50);
+    EXPECT_GT(objetos->Vista().Vuelo().Camara().ojo[2], z0 + 100) << "W from the list flies";
+    EXPECT_EQ(objetos->Lista->currentRow(), 5);
+    EXPECT_FALSE(objetos->Vuelo()->Activo());
+  }
+
   // W held half a second: frames while held, the eye ahead, the picture
   // changed; released, no frame at all.
   QTest::mouseClick(visor, Qt::LeftButton, {}, QPoint(visor->width() / 2, visor->height() / 2));
