@@ -17,6 +17,7 @@
 
 #include "platform/gl/ImagenPNG.h"
 #include "viewer/Dialogos.h"
+#include "viewer/PanelAnimaciones.h"
 #include "viewer/VentanaPanel.h"
 
 namespace {
@@ -120,8 +121,10 @@ void VentanaObjetos::CrearComponentes() {
   Estado->setObjectName(QStringLiteral("EstadoObjetos"));
   Estado->setWordWrap(true);
   Estado->setTextFormat(Qt::PlainText);
+  Animaciones = new PanelAnimaciones(izquierda, &vista, [this] { Dibujar(); });
   columna->addWidget(Filtro);
   columna->addWidget(Lista, 1);
+  columna->addWidget(Animaciones, 1);
   columna->addWidget(Estado);
   fila->addWidget(izquierda);
 
@@ -188,6 +191,7 @@ void VentanaObjetos::Recargar() {
     for (const EntradaObjeto& e : entradas) Lista->addItem(QString::fromStdString(e.texto));
     Lista->setCurrentRow(-1);
   }
+  Animaciones->Actualizar();
   AplicarFiltro();
   Lista->scrollToTop();
   PonerTitulo();
@@ -214,6 +218,7 @@ void VentanaObjetos::ElegirFila(int fila) {
     else
       MostrarEstado(QString::fromStdString(motivo));
   }
+  Animaciones->Actualizar();
   ActualizarExportar();
   Dibujar();
 }
@@ -289,7 +294,8 @@ bool VentanaObjetos::TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores) 
           ->setFocus(Qt::TabFocusReason);
       return true;
     default:
-      return false;
+      // Space, comma and period: the animation player's.
+      return Animaciones->Tecla(tecla);
   }
   Dibujar();
   return true;

@@ -32,6 +32,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
+class PanelAnimaciones;
 class VentanaPanel;
 
 // What the window takes from the main window, which outlives it.
@@ -62,6 +63,8 @@ class VentanaObjetos : public QWidget {
   QAction* SavePicture;
   QLineEdit* Filtro;
   QListWidget* Lista;
+  // Under the list: the selected moveable's animations and their player.
+  PanelAnimaciones* Animaciones;
   // Under the list: the selection, a reason, what an export wrote.
   QLabel* Estado;
 
