@@ -37,8 +37,8 @@ PosicionAnimacion CuadroSiguiente(const trObjetoMovible& movible, PosicionAnimac
     if (k >= 0) {
       const trAnimacionMovible& b = movible.animaciones[static_cast<std::size_t>(k)];
       if (b.cuadros > 0) {
-        const std::int64_t cuadro =
-            static_cast<std::int64_t>(a.siguienteCuadro) - static_cast<std::int64_t>(b.primerCuadro);
+        const std::int64_t cuadro = static_cast<std::int64_t>(a.siguienteCuadro) -
+                                    static_cast<std::int64_t>(b.primerCuadro);
         return {static_cast<std::size_t>(k),
                 cuadro >= 0 && cuadro < b.cuadros ? static_cast<std::uint32_t>(cuadro) : 0u};
       }

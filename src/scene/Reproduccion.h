@@ -50,8 +50,7 @@ std::string TextoAnimacion(const trObjetoMovible& movible, std::size_t k);
 // the first (`seguir` false) or the next animation's (see above). The frame
 // before `p` goes back within the animation, from its first to its last.
 // An animation with no frames, or outside the moveable, stays where it is.
-PosicionAnimacion CuadroSiguiente(const trObjetoMovible& movible, PosicionAnimacion p,
-                                  bool seguir);
+PosicionAnimacion CuadroSiguiente(const trObjetoMovible& movible, PosicionAnimacion p, bool seguir);
 PosicionAnimacion CuadroAnterior(const trObjetoMovible& movible, PosicionAnimacion p);
 
 class Reproduccion {

@@ -192,7 +192,8 @@ bool PanelAnimaciones::Tecla(int tecla) {
 
 void PanelAnimaciones::Tic() {
   const trObjetoMovible* m = Movible();
-  if (m == nullptr || !window()->isVisible()) {
+  // Nothing to draw with, or nowhere to draw: paused rather than spinning.
+  if (m == nullptr || dispositivoD3D == nullptr || !window()->isVisible()) {
     Pausar();
     return;
   }

@@ -59,18 +59,18 @@ TEST(Reproduccion, TheFrameAfterLoopsOrFollowsTheNextAnimation) {
     PosicionAnimacion esperado;
   };
   const Caso casos[] = {
-      {{0, 1}, false, {0, 2}},  {{0, 1}, true, {0, 2}},
-      {{0, 3}, false, {0, 0}},  {{0, 3}, true, {1, 2}},  // absolute next frame
-      {{1, 4}, true, {2, 0}},                            // next frame outside: its first
-      {{2, 1}, true, {2, 0}},                            // another moveable's: a loop
-      {{4, 0}, true, {4, 0}},                            // next without frames: a loop
-      {{3, 0}, true, {3, 0}},                            // no frames: stays
-      {{9, 0}, true, {9, 0}},                            // no such animation: stays
+      {{0, 1}, false, {0, 2}}, {{0, 1}, true, {0, 2}},
+      {{0, 3}, false, {0, 0}}, {{0, 3}, true, {1, 2}},  // absolute next frame
+      {{1, 4}, true, {2, 0}},                           // next frame outside: its first
+      {{2, 1}, true, {2, 0}},                           // another moveable's: a loop
+      {{4, 0}, true, {4, 0}},                           // next without frames: a loop
+      {{3, 0}, true, {3, 0}},                           // no frames: stays
+      {{9, 0}, true, {9, 0}},                           // no such animation: stays
   };
   for (const Caso& c : casos) {
     const PosicionAnimacion p = CuadroSiguiente(m, c.desde, c.seguir);
-    EXPECT_EQ(p, c.esperado) << c.desde.animacion << ":" << c.desde.cuadro << " seguir "
-                             << c.seguir << " gave " << p.animacion << ":" << p.cuadro;
+    EXPECT_EQ(p, c.esperado) << c.desde.animacion << ":" << c.desde.cuadro << " seguir " << c.seguir
+                             << " gave " << p.animacion << ":" << p.cuadro;
   }
   EXPECT_EQ(CuadroAnterior(m, {0, 2}), (PosicionAnimacion{0, 1}));
   EXPECT_EQ(CuadroAnterior(m, {0, 0}), (PosicionAnimacion{0, 3}));
@@ -79,7 +79,8 @@ TEST(Reproduccion, TheFrameAfterLoopsOrFollowsTheNextAnimation) {
 }
 
 // The position after `cuadros` frames from `desde`, one at a time.
-PosicionAnimacion Tras(const trObjetoMovible& m, PosicionAnimacion desde, int cuadros, bool seguir) {
+PosicionAnimacion Tras(const trObjetoMovible& m, PosicionAnimacion desde, int cuadros,
+                       bool seguir) {
   for (int i = 0; i < cuadros; ++i) desde = CuadroSiguiente(m, desde, seguir);
   return desde;
 }

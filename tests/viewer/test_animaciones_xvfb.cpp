@@ -124,22 +124,21 @@ escritor::Nivel NivelAnimado() {
   const auto segunda = static_cast<std::uint32_t>(palabras.size() * 2);
   for (std::int16_t k = 0; k < 2; ++k) clave(static_cast<std::int16_t>(-100 - 50 * k), 0);
   n.cuadros = escritor::SeccionPalabras(palabras);
-  n.animaciones = escritor::SeccionAnimaciones(
-      {{.cuadro = 0,
-        .ritmo = 3,
-        .tamano = tamano,
-        .primerCuadro = 0,
-        .ultimoCuadro = 9,
-        .siguienteAnimacion = 1,
-        .siguienteCuadro = 23},
-       {.cuadro = segunda,
-        .ritmo = 5,
-        .tamano = tamano,
-        .estado = 4,
-        .primerCuadro = 20,
-        .ultimoCuadro = 25,
-        .siguienteAnimacion = 0,
-        .siguienteCuadro = 0}});
+  n.animaciones = escritor::SeccionAnimaciones({{.cuadro = 0,
+                                                 .ritmo = 3,
+                                                 .tamano = tamano,
+                                                 .primerCuadro = 0,
+                                                 .ultimoCuadro = 9,
+                                                 .siguienteAnimacion = 1,
+                                                 .siguienteCuadro = 23},
+                                                {.cuadro = segunda,
+                                                 .ritmo = 5,
+                                                 .tamano = tamano,
+                                                 .estado = 4,
+                                                 .primerCuadro = 20,
+                                                 .ultimoCuadro = 25,
+                                                 .siguienteAnimacion = 0,
+                                                 .siguienteCuadro = 0}});
   return n;
 }
 
