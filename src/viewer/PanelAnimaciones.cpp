@@ -1,10 +1,13 @@
 #include "viewer/PanelAnimaciones.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -59,8 +62,8 @@ PanelAnimaciones::PanelAnimaciones(QWidget* padre, VistaObjetos* vistaObjetos,
   caja->addWidget(Seguir);
   caja->addWidget(Estado);
 
-  // While playing, a frame each time the loop comes round.
-  bucle.setInterval(0);
+  // While playing, a frame at each refresh of the screen (set on Play).
+  bucle.setTimerType(Qt::PreciseTimer);
   connect(&bucle, &QTimer::timeout, this, [this] { Tic(); });
   reloj.start();
 
@@ -149,7 +152,11 @@ void PanelAnimaciones::AlternarReproduccion() {
   }
   reproduccion.Reproducir(Ahora());
   Reproducir->setText(QStringLiteral("Pause"));
-  bucle.start();
+  // As often as the screen shows a picture: more would never be seen.
+  const QScreen* pantalla = window()->screen();
+  const double hz =
+      pantalla != nullptr && pantalla->refreshRate() >= 1 ? pantalla->refreshRate() : 60.0;
+  bucle.start(std::max(1, static_cast<int>(1000.0 / hz)));
 }
 
 void PanelAnimaciones::Pausar() {

@@ -6,7 +6,8 @@
 // keeps its characters): Space plays or pauses (the animation chosen in the
 // list, else the first), comma and period step one game frame back and
 // forward, pausing. Playing poses the clock's game frame (Reproduccion, 30
-// per second) and draws as fast as the loop comes round; paused, or with a
+// per second) and draws a frame at each refresh of the screen (as fast as
+// the display shows them, whatever the game frame rate); paused, or with a
 // static or nothing selected, the panel draws nothing. The view (turn, zoom,
 // pan) is the window's and stays; the pivot stays the rest pose's box centre
 // (VistaObjetos::Posar).
