@@ -8,9 +8,15 @@
 //   their pieces beforehand and held in one vertex buffer, drawn as one
 //   triangle list with one texture and the draw loop's states, present.
 //   Both wait for the GPU to finish, so the rasterising is measured too.
+// - cuadro_animado/<level>: the same moveable playing as the Objects window
+//   plays it: each frame one game frame on along its animations from the
+//   first (following the next animation), posed at that frame about the
+//   rest pose's box centre, then drawn. Floor cuadro_reposo/<level>: the
+//   same object at rest, centred and fitted the same way, drawn.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +28,7 @@
 #include "platform/gl/D3D8GL.h"
 #include "ratios.h"
 #include "scene/DibujoObjeto.h"
+#include "scene/Reproduccion.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -31,6 +38,7 @@ namespace {
 struct EscenaObjeto {
   std::unique_ptr<VisorSinPantalla> visor;
   ObjetoPosado objeto;
+  std::int32_t indice = -1;  // the moveable's
   VistaMesh vista;
 
   bool Abrir(const std::string& ruta, std::string* motivo) {
@@ -46,8 +54,10 @@ struct EscenaObjeto {
       ObjetoPosado posado;
       if (nivel.objetos.movibles[i].cantidadMeshes > objeto.piezas.size() &&
           PosarObjetoMovible(nivel.nivel, nivel.objetos, static_cast<std::int32_t>(i), &posado,
-                             nullptr))
+                             nullptr)) {
         objeto = std::move(posado);
+        indice = static_cast<std::int32_t>(i);
+      }
     }
     if (objeto.piezas.empty()) {
       *motivo = "ningún movible que posar";
@@ -172,6 +182,58 @@ void DibujoUnicoObjeto(benchmark::State& estado, const std::string& ruta) {
   vb->Release();
 }
 
+// The object of `escena` moved so that its box centre is the origin, fitted
+// again, as the Objects window shows it; `*centro` gets that centre.
+void CentrarEscena(EscenaObjeto* escena, std::array<double, 3>* centro) {
+  *centro = {};
+  if (CentroObjeto(escena->objeto, escena->Lista(), centro)) CentrarEn(&escena->objeto, *centro);
+  EncuadrarObjeto(escena->objeto, escena->Lista(),
+                  AspectoVentana(kAnchoFormulario, kAltoFormulario), &escena->vista);
+}
+
+void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  std::array<double, 3> centro{};
+  CentrarEscena(&escena, &centro);
+  for (auto _ : estado) {
+    DibujarObjeto(escena.Dispositivo(), escena.vista, escena.objeto, escena.Lista());
+    escena.visor->Ventana().Esperar();
+  }
+}
+
+void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  std::array<double, 3> centro{};
+  CentrarEscena(&escena, &centro);
+  const NivelAbierto& nivel = escena.visor->nivel;
+  const trObjetoMovible& movible = nivel.objetos.movibles[static_cast<std::size_t>(escena.indice)];
+  if (movible.animaciones.empty() || movible.animaciones[0].cuadros == 0) {
+    estado.SkipWithError("el movible no tiene animación");
+    return;
+  }
+  PosicionAnimacion posicion;
+  std::int64_t posados = 0;
+  for (auto _ : estado) {
+    posicion = CuadroSiguiente(movible, posicion, true);
+    posados += PosarCuadroCentrado(nivel.nivel, nivel.objetos, escena.indice,
+                                   {posicion.animacion, posicion.cuadro, false}, centro,
+                                   &escena.objeto, nullptr);
+    DibujarObjeto(escena.Dispositivo(), escena.vista, escena.objeto, escena.Lista());
+    escena.visor->Ventana().Esperar();
+  }
+  estado.counters["posados"] = static_cast<double>(posados);
+}
+
 bool Registrar() {
   for (const NivelBanco& n : NivelesBanco()) {
     benchmark::RegisterBenchmark(("cuadro_objeto/" + n.nombre).c_str(), CuadroObjeto, n.ruta)
@@ -179,11 +241,17 @@ bool Registrar() {
     benchmark::RegisterBenchmark(("dibujo_unico_objeto/" + n.nombre).c_str(), DibujoUnicoObjeto,
                                  n.ruta)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("cuadro_animado/" + n.nombre).c_str(), CuadroAnimado, n.ruta)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("cuadro_reposo/" + n.nombre).c_str(), CuadroReposo, n.ruta)
+        ->Unit(benchmark::kMicrosecond);
   }
   const std::string mayor = NivelDeRatios();
   if (!mayor.empty())
     RegistrarRatio("object_frame_vs_single_draw", "cuadro_objeto/" + mayor,
                    "dibujo_unico_objeto/" + mayor);
+  if (!mayor.empty())
+    RegistrarRatio("anim_frame_vs_rest_frame", "cuadro_animado/" + mayor, "cuadro_reposo/" + mayor);
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "scene/NivelDibujado.h"
 #include "viewer/ControlVuelo.h"
 #include "viewer/Dialogos.h"
+#include "viewer/PanelAnimaciones.h"
 #include "viewer/VentanaPanel.h"
 #include "viewer/VistaVuelo.h"
 
@@ -151,9 +152,11 @@ void VentanaObjetos::CrearComponentes() {
   Estado->setObjectName(QStringLiteral("EstadoObjetos"));
   Estado->setWordWrap(true);
   Estado->setTextFormat(Qt::PlainText);
+  Animaciones = new PanelAnimaciones(izquierda, &vista, [this] { Dibujar(); });
   columna->addWidget(Filtro);
   columna->addWidget(Lista, 1);
   columna->addWidget(Invertido);
+  columna->addWidget(Animaciones, 1);
   columna->addWidget(Estado);
   fila->addWidget(izquierda);
 
@@ -255,6 +258,7 @@ void VentanaObjetos::Recargar() {
     }
     Lista->setCurrentRow(-1);
   }
+  Animaciones->Actualizar();
   AplicarFiltro();
   Lista->scrollToTop();
   PonerTitulo();
@@ -303,6 +307,7 @@ void VentanaObjetos::ElegirFila(int fila) {
     else
       MostrarEstado(QString::fromStdString(motivo));
   }
+  Animaciones->Actualizar();
   ActualizarExportar();
   Dibujar();
 }
@@ -397,7 +402,8 @@ bool VentanaObjetos::TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores) 
           ->setFocus(Qt::TabFocusReason);
       return true;
     default:
-      return false;
+      // Space, comma and period: the animation player's.
+      return Animaciones->Tecla(tecla);
   }
   Dibujar();
   return true;

@@ -34,6 +34,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
+class PanelAnimaciones;
 class VentanaPanel;
 
 // What the window takes from the main window, which outlives it.
@@ -66,6 +67,8 @@ class VentanaObjetos : public QWidget {
   QListWidget* Lista;
   // Under the list: the level drawn flipped (its alternate rooms).
   QCheckBox* Invertido;
+  // Under the list: the selected moveable's animations and their player.
+  PanelAnimaciones* Animaciones;
   // Under the list: the selection, a reason, what an export wrote.
   QLabel* Estado;
 

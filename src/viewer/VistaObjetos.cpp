@@ -7,6 +7,7 @@
 #include "render/dxDevice8.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/Encuadre.h"
+#include "scene/Reproduccion.h"
 #include "viewer/MouseD3D.h"
 #include "viewer/Visor.h"
 #include "viewer/VistaVuelo.h"
@@ -107,13 +108,22 @@ bool VistaObjetos::Elegir(const EntradaObjeto& nueva, std::int32_t ancho, std::i
     Olvidar();
     return false;
   }
-  std::array<double, 3> centro{};
+  centro = {};
   if (CentroObjeto(posado, *listaMeshes, &centro)) CentrarEn(&posado, centro);
   objeto = std::move(posado);
   entrada = nueva;
   elegido = true;
   Encuadrar(ancho, alto);
   return true;
+}
+
+bool VistaObjetos::Posar(const CuadroMovible& pose, std::string* motivo) {
+  if (!elegido || entrada.tipo != trTipoObjeto::Movible) {
+    if (motivo) *motivo = "no hay ningún movible elegido";
+    return false;
+  }
+  return PosarCuadroCentrado(nivelActual, nivelAbierto.objetos, entrada.indice, pose, centro,
+                             &objeto, motivo);
 }
 
 void VistaObjetos::Olvidar() {

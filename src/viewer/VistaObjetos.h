@@ -71,6 +71,10 @@ class VistaObjetos {
               std::string* motivo);
   // Nothing selected (the view stays).
   void Olvidar();
+  // The selected moveable again at `pose` (an animation's game frame), its
+  // rest pose's box centre kept as the pivot and the view kept. False with
+  // a reason, the pose as it was, when it cannot be posed.
+  bool Posar(const CuadroMovible& pose, std::string* motivo);
   bool HayObjeto() const { return elegido; }
   const EntradaObjeto& Elegida() const { return entrada; }
   const ObjetoPosado& Objeto() const { return objeto; }
@@ -116,6 +120,7 @@ class VistaObjetos {
   bool elegido = false;
   EntradaObjeto entrada;
   ObjetoPosado objeto;
+  std::array<double, 3> centro{};  // of the rest pose's box
   VistaMesh vista;
   std::unique_ptr<MouseD3D> raton;
   std::int64_t restoRueda = 0;
