@@ -1,57 +1,112 @@
 #include "platform/gl/ImagenPNG.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-void AgregarBytes(png_structp png, png_bytep datos, png_size_t n) {
-  auto* salida = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  salida->insert(salida->end(), datos, datos + n);
+// libdeflate's fastest level. On atlases and frames (flat texels, rows
+// repeated, wide empty areas) it gives smaller files than zlib's level 2
+// did through libpng, in about half the time.
+constexpr int kNivelCompresion = 1;
+
+// PNG caps a chunk's length at 2^31 - 1; longer data goes into several IDAT
+// chunks, which readers join.
+constexpr std::size_t kMaximoChunk = std::size_t{1} << 30;
+
+void AgregarEntero(std::vector<std::uint8_t>* salida, std::uint32_t v) {
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                             static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+  salida->insert(salida->end(), b, b + 4);
 }
 
-void SinVaciar(png_structp) {}
+// One chunk: length, type, data and the CRC of type and data.
+void AgregarChunk(std::vector<std::uint8_t>* salida, const char tipo[4], const std::uint8_t* datos,
+                  std::size_t n) {
+  AgregarEntero(salida, static_cast<std::uint32_t>(n));
+  const std::size_t inicio = salida->size();
+  salida->insert(salida->end(), tipo, tipo + 4);
+  if (n > 0) salida->insert(salida->end(), datos, datos + n);
+  AgregarEntero(salida, libdeflate_crc32(0, salida->data() + inicio, n + 4));
+}
+
+struct LiberarCompresor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor per thread, made on first use: its tables are reused for
+// every image the thread encodes.
+libdeflate_compressor* Compresor() {
+  thread_local std::unique_ptr<libdeflate_compressor, LiberarCompresor> compresor(
+      libdeflate_alloc_compressor(kNivelCompresion));
+  return compresor.get();
+}
 
 }  // namespace
 
-// One pass of libpng's writer into memory. Rows are filtered by their
-// difference with the row above and deflated at zlib's level 2: atlases and
-// frames of flat texels and repeated rows compress nearly as well as with
-// the adaptive filters at the default level, several times faster.
+// Each row is filtered by its difference with the row above (PNG filter
+// "Up"; the first row's "above" is zero), then the whole image is deflated
+// in one zlib stream with libdeflate, and the chunks are laid out by hand.
 bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std::uint8_t>* png,
                   std::string* motivo) {
   if (ancho <= 0 || alto <= 0 || rgba == nullptr) {
     if (motivo != nullptr) *motivo = "empty image";
     return false;
   }
-  std::vector<std::uint8_t> salida;
-  png_structp escritor = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = escritor != nullptr ? png_create_info_struct(escritor) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&escritor, nullptr);
+  libdeflate_compressor* compresor = Compresor();
+  if (compresor == nullptr) {
     if (motivo != nullptr) *motivo = "out of memory";
     return false;
   }
-  if (setjmp(png_jmpbuf(escritor))) {
-    png_destroy_write_struct(&escritor, &info);
-    if (motivo != nullptr) *motivo = "libpng could not encode the image";
+  const std::size_t fila = static_cast<std::size_t>(ancho) * 4;
+  const std::size_t filas = static_cast<std::size_t>(alto);
+  const std::size_t bytesFiltrados = (fila + 1) * filas;
+  // The filtered rows and the compressed stream go into buffers the thread
+  // keeps from one image to the next: fresh pages for every image, each
+  // faulted in on first write, cost more than filtering them.
+  thread_local std::vector<std::uint8_t> filtrada, zlib;
+  if (filtrada.size() < bytesFiltrados) filtrada.resize(bytesFiltrados);
+  // Filter byte 2 ("Up") before each row.
+  for (std::size_t y = 0; y < filas; ++y) {
+    std::uint8_t* destino = filtrada.data() + y * (fila + 1);
+    const std::uint8_t* origen = rgba + y * fila;
+    destino[0] = 2;
+    if (y == 0) {
+      std::memcpy(destino + 1, origen, fila);
+    } else {
+      const std::uint8_t* arriba = origen - fila;
+      for (std::size_t x = 0; x < fila; ++x)
+        destino[1 + x] = static_cast<std::uint8_t>(origen[x] - arriba[x]);
+    }
+  }
+  const std::size_t cota = libdeflate_zlib_compress_bound(compresor, bytesFiltrados);
+  if (zlib.size() < cota) zlib.resize(cota);
+  const std::size_t comprimidos =
+      libdeflate_zlib_compress(compresor, filtrada.data(), bytesFiltrados, zlib.data(), cota);
+  if (comprimidos == 0) {
+    if (motivo != nullptr) *motivo = "libdeflate could not compress the image";
     return false;
   }
-  png_set_write_fn(escritor, &salida, AgregarBytes, SinVaciar);
-  png_set_IHDR(escritor, info, static_cast<png_uint_32>(ancho), static_cast<png_uint_32>(alto), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(escritor, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(escritor, 2);
-  png_write_info(escritor, info);
-  for (int y = 0; y < alto; ++y)
-    png_write_row(escritor,
-                  rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(ancho) * 4);
-  png_write_end(escritor, nullptr);
-  png_destroy_write_struct(&escritor, &info);
+
+  std::vector<std::uint8_t> salida;
+  salida.reserve(8 + 25 + comprimidos + 12 * (comprimidos / kMaximoChunk + 1) + 12);
+  static const std::uint8_t kFirma[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  salida.insert(salida.end(), kFirma, kFirma + 8);
+  std::vector<std::uint8_t> cabecera;
+  AgregarEntero(&cabecera, static_cast<std::uint32_t>(ancho));
+  AgregarEntero(&cabecera, static_cast<std::uint32_t>(alto));
+  // 8 bits per sample, colour type 6 (RGBA), deflate, adaptive filtering
+  // method, no interlace.
+  cabecera.insert(cabecera.end(), {8, 6, 0, 0, 0});
+  AgregarChunk(&salida, "IHDR", cabecera.data(), cabecera.size());
+  for (std::size_t desde = 0; desde < comprimidos; desde += kMaximoChunk)
+    AgregarChunk(&salida, "IDAT", zlib.data() + desde, std::min(kMaximoChunk, comprimidos - desde));
+  AgregarChunk(&salida, "IEND", nullptr, 0);
   *png = std::move(salida);
   return true;
 }
