@@ -2,11 +2,16 @@
 
 #include <libdeflate.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -46,6 +51,59 @@ libdeflate_compressor* Compresor() {
       libdeflate_alloc_compressor(kNivelCompresion));
   return compresor.get();
 }
+
+// The thread PNGEnCurso hands images to, made on first use and kept for the
+// life of the process (its compressor and buffers with it); never destroyed,
+// so that no exit waits on it or pulls its queue from under it.
+class Codificador {
+ public:
+  static Codificador& Unico() {
+    static Codificador* unico = new Codificador;
+    return *unico;
+  }
+
+  std::future<PNGEnCurso::Resultado> Encolar(std::packaged_task<PNGEnCurso::Resultado()> tarea) {
+    std::future<PNGEnCurso::Resultado> futuro = tarea.get_future();
+    if (!conHilo_) {
+      tarea();
+      return futuro;
+    }
+    {
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      cola_.push_back(std::move(tarea));
+    }
+    hay_.notify_one();
+    return futuro;
+  }
+
+ private:
+  Codificador() {
+    try {
+      std::thread([this] { Bucle(); }).detach();
+      conHilo_ = true;
+    } catch (const std::system_error&) {
+      conHilo_ = false;
+    }
+  }
+
+  void Bucle() {
+    for (;;) {
+      std::packaged_task<PNGEnCurso::Resultado()> tarea;
+      {
+        std::unique_lock<std::mutex> cerrojo(mutex_);
+        hay_.wait(cerrojo, [this] { return !cola_.empty(); });
+        tarea = std::move(cola_.front());
+        cola_.pop_front();
+      }
+      tarea();
+    }
+  }
+
+  bool conHilo_ = false;
+  std::mutex mutex_;
+  std::condition_variable hay_;
+  std::deque<std::packaged_task<PNGEnCurso::Resultado()>> cola_;
+};
 
 }  // namespace
 
@@ -124,4 +182,31 @@ bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_
   }
   if (!bien && motivo != nullptr) *motivo = std::strerror(errno);
   return bien;
+}
+
+PNGEnCurso::PNGEnCurso(int ancho, int alto, const std::uint8_t* rgba) {
+  futuro_ = Codificador::Unico().Encolar(
+      std::packaged_task<Resultado()>([ancho, alto, rgba] {
+        Resultado r;
+        r.bien = CodificarPNG(ancho, alto, rgba, &r.png, &r.motivo);
+        return r;
+      }));
+}
+
+PNGEnCurso::~PNGEnCurso() {
+  if (futuro_.valid()) futuro_.wait();
+}
+
+bool PNGEnCurso::Tomar(std::vector<std::uint8_t>* png, std::string* motivo) {
+  if (!futuro_.valid()) {
+    if (motivo != nullptr) *motivo = "image already taken";
+    return false;
+  }
+  Resultado r = futuro_.get();
+  if (!r.bien) {
+    if (motivo != nullptr) *motivo = r.motivo;
+    return false;
+  }
+  *png = std::move(r.png);
+  return true;
 }
