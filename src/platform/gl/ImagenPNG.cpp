@@ -40,6 +40,17 @@ void AgregarChunk(std::vector<std::uint8_t>* salida, const char tipo[4], const s
   AgregarEntero(salida, libdeflate_crc32(0, salida->data() + inicio, n + 4));
 }
 
+// d = a - b, byte by byte, in blocks of 16 the compiler turns into vector
+// instructions.
+void RestarFila(std::uint8_t* __restrict d, const std::uint8_t* __restrict a,
+                const std::uint8_t* __restrict b, std::size_t n) {
+  std::size_t x = 0;
+  for (; x + 16 <= n; x += 16)
+    for (std::size_t k = 0; k < 16; ++k)
+      d[x + k] = static_cast<std::uint8_t>(a[x + k] - b[x + k]);
+  for (; x < n; ++x) d[x] = static_cast<std::uint8_t>(a[x] - b[x]);
+}
+
 struct LiberarCompresor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -137,9 +148,7 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
     if (y == 0) {
       std::memcpy(destino + 1, origen, fila);
     } else {
-      const std::uint8_t* arriba = origen - fila;
-      for (std::size_t x = 0; x < fila; ++x)
-        destino[1 + x] = static_cast<std::uint8_t>(origen[x] - arriba[x]);
+      RestarFila(destino + 1, origen, origen - fila, fila);
     }
   }
   const std::size_t cota = libdeflate_zlib_compress_bound(compresor, bytesFiltrados);
