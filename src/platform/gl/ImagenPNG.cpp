@@ -138,7 +138,11 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
   // The filtered rows and the compressed stream go into buffers the thread
   // keeps from one image to the next: fresh pages for every image, each
   // faulted in on first write, cost more than filtering them.
-  thread_local std::vector<std::uint8_t> filtrada, zlib;
+  // The second is never cleared: only the part the compressor writes is
+  // ever touched.
+  thread_local std::vector<std::uint8_t> filtrada;
+  thread_local std::unique_ptr<std::uint8_t[]> zlib;
+  thread_local std::size_t capacidadZlib = 0;
   if (filtrada.size() < bytesFiltrados) filtrada.resize(bytesFiltrados);
   // Filter byte 2 ("Up") before each row.
   for (std::size_t y = 0; y < filas; ++y) {
@@ -152,9 +156,12 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
     }
   }
   const std::size_t cota = libdeflate_zlib_compress_bound(compresor, bytesFiltrados);
-  if (zlib.size() < cota) zlib.resize(cota);
+  if (capacidadZlib < cota) {
+    zlib.reset(new std::uint8_t[cota]);
+    capacidadZlib = cota;
+  }
   const std::size_t comprimidos =
-      libdeflate_zlib_compress(compresor, filtrada.data(), bytesFiltrados, zlib.data(), cota);
+      libdeflate_zlib_compress(compresor, filtrada.data(), bytesFiltrados, zlib.get(), cota);
   if (comprimidos == 0) {
     if (motivo != nullptr) *motivo = "libdeflate could not compress the image";
     return false;
@@ -172,7 +179,7 @@ bool CodificarPNG(int ancho, int alto, const std::uint8_t* rgba, std::vector<std
   cabecera.insert(cabecera.end(), {8, 6, 0, 0, 0});
   AgregarChunk(&salida, "IHDR", cabecera.data(), cabecera.size());
   for (std::size_t desde = 0; desde < comprimidos; desde += kMaximoChunk)
-    AgregarChunk(&salida, "IDAT", zlib.data() + desde, std::min(kMaximoChunk, comprimidos - desde));
+    AgregarChunk(&salida, "IDAT", zlib.get() + desde, std::min(kMaximoChunk, comprimidos - desde));
   AgregarChunk(&salida, "IEND", nullptr, 0);
   *png = std::move(salida);
   return true;
