@@ -50,13 +50,15 @@ bool NoCaben(std::string* motivo) {
 // Copies region `r` to (x, y) of `imagen` and repeats its edge texels
 // kBordeAtlas times outwards, corners included.
 void Copiar(const trNivel& nivel, const RegionPagina& r, int x, int y, ImagenRGBA* imagen) {
+  const int ancho = r.Ancho();
   for (int j = -kBordeAtlas; j < r.Alto() + kBordeAtlas; ++j) {
     const int fy = r.y0 + std::clamp(j, 0, r.Alto() - 1);
-    for (int i = -kBordeAtlas; i < r.Ancho() + kBordeAtlas; ++i) {
-      const int fx = r.x0 + std::clamp(i, 0, r.Ancho() - 1);
-      std::uint8_t* destino =
-          imagen->rgba.data() + (static_cast<std::size_t>(y + j) * imagen->ancho + (x + i)) * 4;
-      TexelPagina(nivel, r.pagina, fx, fy, destino);
+    std::uint8_t* fila =
+        imagen->rgba.data() + (static_cast<std::size_t>(y + j) * imagen->ancho + x) * 4;
+    FilaPagina(nivel, r.pagina, r.x0, fy, ancho, fila);
+    for (int i = 1; i <= kBordeAtlas; ++i) {
+      std::memcpy(fila - 4 * i, fila, 4);
+      std::memcpy(fila + 4 * (ancho - 1 + i), fila + 4 * (ancho - 1), 4);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -261,6 +262,11 @@ std::vector<std::uint8_t> Glb(std::string json, std::vector<std::uint8_t> bin) {
 bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string& nombre,
                   const std::string& stem, std::vector<ArchivoExportado>* archivos,
                   std::string* motivo) {
+  // The atlas is encoded on the PNG writer's thread while the meshes and
+  // clips are laid out here; its bytes are taken where the image's view goes.
+  const ImagenRGBA& atlas = escena.atlas.imagen;
+  std::optional<PNGEnCurso> pngEnCurso;
+  if (!escena.materiales.empty()) pngEnCurso.emplace(atlas.ancho, atlas.alto, atlas.rgba.data());
   Json doc = {{"asset", {{"version", "2.0"}, {"generator", "VARIDAZIR"}}}};
   // The scale the vertex colours were multiplied by: COLOR_0 = min(1, s c / 31).
   if (escena.escalaLuz != 0) doc["asset"]["extras"] = {{"light_scale", escena.escalaLuz}};
@@ -321,8 +327,7 @@ bool ArchivosGltf(const EscenaExportada& escena, bool binario, const std::string
                         {"wrapT", kClampToEdge}}};
     doc["textures"] = {{{"sampler", 0}, {"source", 0}}};
     std::vector<std::uint8_t> png;
-    const ImagenRGBA& a = escena.atlas.imagen;
-    if (!CodificarPNG(a.ancho, a.alto, a.rgba.data(), &png, motivo)) return false;
+    if (!pngEnCurso->Tomar(&png, motivo)) return false;
     if (binario) {
       const int vista = buffer.Vista(png.data(), png.size(), 0);
       doc["images"] = {{{"bufferView", vista}, {"mimeType", "image/png"}}};

@@ -2,6 +2,7 @@
 // bytes are the same in every locale and the shortest that read back exact.
 
 #include <charconv>
+#include <optional>
 
 #include "export/Escritores.h"
 #include "platform/gl/ImagenPNG.h"
@@ -77,6 +78,10 @@ std::string Mtl(const EscenaExportada& escena, const std::string& imagen) {
 
 bool ArchivosObj(const EscenaExportada& escena, const std::string& nombre, const std::string& stem,
                  std::vector<ArchivoExportado>* archivos, std::string* motivo) {
+  // The atlas is encoded on the PNG writer's thread while the text is written.
+  const ImagenRGBA& atlas = escena.atlas.imagen;
+  std::optional<PNGEnCurso> pngEnCurso;
+  if (!escena.materiales.empty()) pngEnCurso.emplace(atlas.ancho, atlas.alto, atlas.rgba.data());
   std::string obj = "# VARIDAZIR\n";
   if (escena.escalaLuz != 0)
     obj += "# light_scale " + std::to_string(escena.escalaLuz) +
@@ -92,8 +97,7 @@ bool ArchivosObj(const EscenaExportada& escena, const std::string& nombre, const
     const std::string mtl = Mtl(escena, stem + ".png");
     salida.push_back({stem + ".mtl", {mtl.begin(), mtl.end()}});
     std::vector<std::uint8_t> png;
-    const ImagenRGBA& a = escena.atlas.imagen;
-    if (!CodificarPNG(a.ancho, a.alto, a.rgba.data(), &png, motivo)) return false;
+    if (!pngEnCurso->Tomar(&png, motivo)) return false;
     salida.push_back({stem + ".png", std::move(png)});
   }
   *archivos = std::move(salida);

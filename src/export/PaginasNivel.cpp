@@ -39,3 +39,22 @@ bool TexelPagina(const trNivel& nivel, int pagina, int x, int y, std::uint8_t rg
   rgba[3] = (v & 0x8000) ? 255 : 0;
   return true;
 }
+
+bool FilaPagina(const trNivel& nivel, int pagina, int x, int y, int n, std::uint8_t* rgba) {
+  if (pagina < 0 || pagina >= PaginasLegibles(nivel) || x < 0 || y < 0 || n < 0 ||
+      x + n > kLado || y >= kLado)
+    return false;
+  const std::size_t texel = static_cast<std::size_t>(y) * kLado + static_cast<std::size_t>(x);
+  if (nivel.bloque1.size() >= kPagina32) {
+    const std::uint8_t* p = nivel.bloque1.data() + pagina * kPagina32 + texel * 4;
+    for (int i = 0; i < n; ++i, p += 4, rgba += 4) {
+      rgba[0] = p[2];
+      rgba[1] = p[1];
+      rgba[2] = p[0];
+      rgba[3] = p[3];
+    }
+    return true;
+  }
+  for (int i = 0; i < n; ++i) TexelPagina(nivel, pagina, x + i, y, rgba + 4 * i);
+  return true;
+}

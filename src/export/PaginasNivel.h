@@ -25,3 +25,7 @@ int PaginasLegibles(const trNivel& nivel);
 // gives alpha 0, set gives 255). Needs 0 <= pagina < PaginasLegibles(nivel)
 // and 0 <= x, y < 256; returns false, writing nothing, otherwise.
 bool TexelPagina(const trNivel& nivel, int pagina, int x, int y, std::uint8_t rgba[4]);
+// The `n` texels from (x, y) rightwards, as TexelPagina gives each, into
+// `rgba` (4 bytes a texel); false, writing nothing, unless all of them lie
+// on row y of a readable page.
+bool FilaPagina(const trNivel& nivel, int pagina, int x, int y, int n, std::uint8_t* rgba);
