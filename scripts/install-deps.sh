@@ -11,6 +11,9 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # Names for the sanitizers' stack frames: glibc's debug symbols (its
+  # dynamic loader's static functions) and LLVM's symbolizer.
+  libc6-dbg llvm
   xvfb xauth x11-utils imagemagick xdotool openbox desktop-file-utils
 )
 # Node.js runs the glTF validator; a machine that already has node and npm
