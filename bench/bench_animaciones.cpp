@@ -16,16 +16,17 @@
 
 #include "export/Exportar.h"
 #include "niveles.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
 
 void ExportarAnimaciones(benchmark::State& estado, const std::string& ruta) {
-  auto nivel = std::make_unique<NivelAbierto>();
-  trRechazo rechazo;
-  if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
-    estado.SkipWithError(TextoRechazo(rechazo).c_str());
+  std::string motivo;
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(ruta, &motivo);
+  if (!nivel) {
+    estado.SkipWithError(motivo.c_str());
     return;
   }
   std::size_t bytes = 0, clips = 0, objetos = 0;

@@ -15,23 +15,23 @@
 #include "export/Exportar.h"
 #include "export/SalasExportadas.h"
 #include "niveles.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
 
 void ExportarNivel(benchmark::State& estado, const std::string& ruta) {
-  auto nivel = std::make_unique<NivelAbierto>();
-  trRechazo rechazo;
-  if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
-    estado.SkipWithError(TextoRechazo(rechazo).c_str());
+  std::string motivo;
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(ruta, &motivo);
+  if (!nivel) {
+    estado.SkipWithError(motivo.c_str());
     return;
   }
   std::int64_t bytes = 0, triangulos = 0;
   for (auto _ : estado) {
     const auto nodos = NodosDeNivel(nivel->nivel, nivel->objetos, nivel->salas, false, nullptr);
     ExportacionPreparada preparada;
-    std::string motivo;
     if (!PrepararExportacion(nivel->nivel, *nivel->lista, nivel->salas.salas, nodos, {},
                              "nivel.glb", &preparada, &motivo)) {
       estado.SkipWithError(motivo.c_str());

@@ -10,6 +10,7 @@
 #include "level/trSalas.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
+#include "scene/DibujoObjeto.h"
 #include "scene/Encuadre.h"
 #include "scene/NivelAbierto.h"
 #include "scene/SalaDibujada.h"
@@ -160,14 +161,7 @@ void NivelDibujado::Dibujar(dxDevice8& dispositivo, const VistaMesh& vista, std:
   dispositivo.PonerColorFondo(vista.fondo.r, vista.fondo.g, vista.fondo.b);
   dispositivo.Limpiar(true);
   // Scaled, pitched, yawed and panned, as the object frame turns a piece.
-  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
-  D3DXMatrixScaling(&escala, vista.escala, vista.escala, vista.escala);
-  D3DXMatrixRotationX(&cabeceo, vista.rotX);
-  D3DXMatrixRotationY(&giro, vista.rotY);
-  D3DXMatrixTranslation(&pan, vista.panX, vista.panY, 0);
-  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
-  D3DXMatrixMultiply(&mundo, &mundo, &giro);
-  D3DXMatrixMultiply(&mundo, &mundo, &pan);
+  const D3DXMATRIX mundo = MundoDeVista(vista);
   if (lote_->ObtenerVertexBuffer() != nullptr)
     for (PasadaMaterial pasada :
          {PasadaMaterial::Opacas, PasadaMaterial::Recortes, PasadaMaterial::Aditivas})
