@@ -23,12 +23,8 @@
 namespace {
 
 void ExportarAnimaciones(benchmark::State& estado, const std::string& ruta) {
-  std::string motivo;
-  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(ruta, &motivo);
-  if (!nivel) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(estado, ruta);
+  if (!nivel) return;
   std::size_t bytes = 0, clips = 0, objetos = 0;
   for (auto _ : estado) {
     bytes = clips = objetos = 0;

@@ -37,8 +37,8 @@ struct Escena {
   std::unique_ptr<VisorSinPantalla> visor;
   dxBufferTextura* buffer = nullptr;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = AbrirEnVentana(ruta, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
     NivelAbierto& nivel = visor->nivel;
     std::int32_t mayor = -1, elegido = -1;
@@ -50,7 +50,10 @@ struct Escena {
         elegido = i;
       }
     }
-    if (elegido < 0 || !nivel.ElegirMesh(elegido, &visor->Dispositivo())) return false;
+    if (elegido < 0 || !nivel.ElegirMesh(elegido, &visor->Dispositivo())) {
+      estado.SkipWithError("ningún mesh con caras");
+      return false;
+    }
     buffer = nivel.vista.buffer;
     return true;
   }
@@ -60,11 +63,7 @@ struct Escena {
 
 void Cuadro(benchmark::State& estado, const std::string& ruta) {
   Escena escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     escena.visor->nivel.Dibujar(escena.Dispositivo());
     escena.visor->Ventana().Esperar();
@@ -93,11 +92,7 @@ std::vector<dxVerticeTex> ComoLista(const dxBufferTextura& b) {
 
 void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
   Escena escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   dxBufferTextura& b = *escena.buffer;
   const std::vector<dxVerticeTex> lista = ComoLista(b);
   // The world matrix of the frame with the initial view: scale 6, then the
@@ -113,13 +108,8 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
 }
 
 void AbrirCompleto(benchmark::State& estado, const std::string& ruta) {
-  std::string motivo;
-  std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
-  if (!visor) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  std::unique_ptr<VisorSinPantalla> visor = CrearVentana(estado);
+  if (!visor) return;
   const bool paginas32 = visor->Contexto().SoportaTextura(D3DFMT_X8R8G8B8);
   // Each step's time, summed over the iterations; shown per iteration.
   using Reloj = std::chrono::steady_clock;

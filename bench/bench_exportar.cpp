@@ -22,16 +22,13 @@
 namespace {
 
 void ExportarNivel(benchmark::State& estado, const std::string& ruta) {
-  std::string motivo;
-  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(ruta, &motivo);
-  if (!nivel) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(estado, ruta);
+  if (!nivel) return;
   std::int64_t bytes = 0, triangulos = 0;
   for (auto _ : estado) {
     const auto nodos = NodosDeNivel(nivel->nivel, nivel->objetos, nivel->salas, false, nullptr);
     ExportacionPreparada preparada;
+    std::string motivo;
     if (!PrepararExportacion(nivel->nivel, *nivel->lista, nivel->salas.salas, nodos, {},
                              "nivel.glb", &preparada, &motivo)) {
       estado.SkipWithError(motivo.c_str());

@@ -33,12 +33,13 @@ struct EscenaNivel {
   NivelDibujado dibujo;
   VistaMesh vista;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = AbrirEnVentana(ruta, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
-    if (!dibujo.ConstruirNivel(visor->nivel, false, &visor->Dispositivo(), motivo)) return false;
-    if (dibujo.Lote().Vacio()) {
-      *motivo = "un nivel sin caras";
+    std::string motivo;
+    if (!dibujo.ConstruirNivel(visor->nivel, false, &visor->Dispositivo(), &motivo) ||
+        dibujo.Lote().Vacio()) {
+      estado.SkipWithError(motivo.empty() ? "un nivel sin caras" : motivo.c_str());
       return false;
     }
     SeleccionarObjeto(visor->Dispositivo());
@@ -50,11 +51,7 @@ struct EscenaNivel {
 
 void CuadroNivel(benchmark::State& estado, const std::string& ruta) {
   EscenaNivel escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     escena.dibujo.Dibujar(escena.Dispositivo(), escena.vista);
     escena.visor->Ventana().Esperar();
@@ -66,11 +63,7 @@ void CuadroNivel(benchmark::State& estado, const std::string& ruta) {
 
 void DibujoUnicoNivel(benchmark::State& estado, const std::string& ruta) {
   EscenaNivel escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   const dxLoteCaras& lote = escena.dibujo.Lote();
   IDirect3DTexture8* textura = nullptr;
   for (const TramoLote& t : lote.Tramos())

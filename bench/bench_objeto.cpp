@@ -40,8 +40,8 @@ struct EscenaObjeto {
   std::int32_t indice = -1;  // the moveable's
   VistaMesh vista;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = AbrirEnVentana(ruta, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
     NivelAbierto& nivel = visor->nivel;
     for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i) {
@@ -54,7 +54,7 @@ struct EscenaObjeto {
       }
     }
     if (objeto.piezas.empty()) {
-      *motivo = "ningún movible que posar";
+      estado.SkipWithError("ningún movible que posar");
       return false;
     }
     SeleccionarObjeto(visor->Dispositivo());
@@ -68,11 +68,7 @@ struct EscenaObjeto {
 
 void CuadroObjeto(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     DibujarObjeto(escena.Dispositivo(), escena.vista, escena.objeto, escena.Lista());
     escena.visor->Ventana().Esperar();
@@ -117,11 +113,7 @@ std::vector<dxVerticeTex> TodasLasCaras(const ObjetoPosado& objeto, const Lista_
 
 void DibujoUnicoObjeto(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   IDirect3DTexture8* textura = nullptr;
   const std::vector<dxVerticeTex> lista = TodasLasCaras(escena.objeto, escena.Lista(), &textura);
   // The frame's view (scale, pitch, yaw, pan) on top of the placed vertices,
@@ -142,11 +134,7 @@ void CentrarEscena(EscenaObjeto* escena, std::array<double, 3>* centro) {
 
 void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
   CentrarEscena(&escena, &centro);
   for (auto _ : estado) {
@@ -157,11 +145,7 @@ void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
 
 void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
   CentrarEscena(&escena, &centro);
   const NivelAbierto& nivel = escena.visor->nivel;

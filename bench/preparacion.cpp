@@ -6,23 +6,31 @@
 #include "platform/gl/D3D8GL.h"
 #include "scene/Cuadro.h"
 
-std::unique_ptr<VisorSinPantalla> AbrirEnVentana(const std::string& ruta, std::string* motivo) {
+std::unique_ptr<VisorSinPantalla> CrearVentana(benchmark::State& estado) {
+  std::string motivo;
   std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
-  if (!visor) return nullptr;
+      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
+  if (!visor) estado.SkipWithError(motivo.c_str());
+  return visor;
+}
+
+std::unique_ptr<VisorSinPantalla> AbrirEnVentana(benchmark::State& estado,
+                                                 const std::string& ruta) {
+  std::unique_ptr<VisorSinPantalla> visor = CrearVentana(estado);
   trRechazo rechazo;
-  if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
-    *motivo = TextoRechazo(rechazo);
+  if (visor && !visor->Abrir(ruta.c_str(), false, &rechazo)) {
+    estado.SkipWithError(TextoRechazo(rechazo).c_str());
     return nullptr;
   }
   return visor;
 }
 
-std::unique_ptr<NivelAbierto> AbrirSinDispositivo(const std::string& ruta, std::string* motivo) {
+std::unique_ptr<NivelAbierto> AbrirSinDispositivo(benchmark::State& estado,
+                                                  const std::string& ruta) {
   auto nivel = std::make_unique<NivelAbierto>();
   trRechazo rechazo;
   if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
-    *motivo = TextoRechazo(rechazo);
+    estado.SkipWithError(TextoRechazo(rechazo).c_str());
     return nullptr;
   }
   return nivel;

@@ -3,7 +3,8 @@
 // benchmark measures against: the same triangles drawn as one list from one
 // vertex buffer.
 //
-//   auto visor = AbrirEnVentana(ruta, &motivo);   // null: skip with motivo
+//   auto visor = AbrirEnVentana(estado, ruta);   // null: skipped, with the reason
+//   if (!visor) return;
 //   ... one frame per iteration ...
 //   ContarDibujosGL(estado, visor->Dispositivo());
 //   MedirDibujoUnico(estado, *visor, {vertices, n, sizeof(dxVerticeTex), FVF_VERTICE_TEX},
@@ -20,14 +21,19 @@
 #include "scene/NivelAbierto.h"
 #include "scene/VisorSinPantalla.h"
 
-// `ruta` opened as the viewer opens it (32-bit pages, conversion and upload)
-// on an offscreen window of the viewport's size. Null, with `*motivo` saying
-// why, when there is no OpenGL or the level is refused.
-std::unique_ptr<VisorSinPantalla> AbrirEnVentana(const std::string& ruta, std::string* motivo);
+// An offscreen window of the viewport's size with the viewer's device set
+// up on it. Null, the benchmark skipped with the reason, without OpenGL.
+std::unique_ptr<VisorSinPantalla> CrearVentana(benchmark::State& estado);
 
-// `ruta` opened without a device, as the CLI's export opens it. Null, with
-// `*motivo` saying why, when the level is refused.
-std::unique_ptr<NivelAbierto> AbrirSinDispositivo(const std::string& ruta, std::string* motivo);
+// `ruta` opened as the viewer opens it (32-bit pages, conversion and upload)
+// on CrearVentana's window. Null, the benchmark skipped with the reason,
+// when there is no OpenGL or the level is refused.
+std::unique_ptr<VisorSinPantalla> AbrirEnVentana(benchmark::State& estado, const std::string& ruta);
+
+// `ruta` opened without a device, as the CLI's export opens it. Null, the
+// benchmark skipped with the reason, when the level is refused.
+std::unique_ptr<NivelAbierto> AbrirSinDispositivo(benchmark::State& estado,
+                                                  const std::string& ruta);
 
 // Counter "dibujos_gl": the GL draw calls per present of `dispositivo` so far.
 void ContarDibujosGL(benchmark::State& estado, dxDevice8& dispositivo);
