@@ -331,7 +331,8 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
   EXPECT_EQ(Imagen{visor->Ventana().LeerPixeles()}.Pintados(), 0);
   ReiniciarVista(&nivel.vista);
   ASSERT_TRUE(nivel.Encuadrar(1.0f, kLado, kLado));
-  EXPECT_FLOAT_EQ(nivel.vista.rotX, std::numbers::pi_v<float> / 8) << "the first turn tried";
+  // Of the turns tried, a quarter turn of pitch shows a side whole.
+  EXPECT_FLOAT_EQ(nivel.vista.rotX, std::numbers::pi_v<float> / 2) << "the turn showing most";
   EXPECT_EQ(nivel.vista.rotY, 0.0f);
   nivel.Dibujar(visor->Dispositivo());
   ultima.rgba = visor->Ventana().LeerPixeles();
@@ -343,8 +344,82 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
   ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
   VistaMesh v;
   ASSERT_TRUE(EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &v, kLado, kLado));
-  EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 8);
+  EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 2);
   EXPECT_GT(Dibujar(objeto, v).Pintados(), 100);
+}
+
+// A square of half-side `lado` lying nearly flat in the object's x-z plane
+// (its far edge `alzado` higher than its near one), faced on both sides as
+// a plant's quad: seen from the front (no turn) a thin line, a face showing.
+escritor::Mesh Suelo(std::int16_t lado, std::int16_t alzado, std::uint16_t textura) {
+  escritor::Mesh m;
+  const auto s = lado, n = static_cast<std::int16_t>(-lado);
+  const auto arriba = static_cast<std::int16_t>(-alzado / 2),
+             abajo = static_cast<std::int16_t>(alzado / 2);
+  m.vertices = {{s, arriba, n}, {n, arriba, n}, {n, abajo, s}, {s, abajo, s}};
+  m.rectangulos = {{{0, 1, 2, 3}, textura, 0}, {{3, 2, 1, 0}, textura, 0}};
+  return m;
+}
+
+// Fit from no turn, for objects that show little from the front and for
+// objects that do not: turned only when another turn shows four times as
+// much of the faces. A flat static seen nearly edge-on (a plant's quad, a
+// thin line from the front that the check for nothing shown lets pass)
+// then covers at least a quarter of what the best of the turns Fit tries
+// covers, each fitted; a long object (two cubes 600 apart) and a square
+// facing the camera keep their turn.
+TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Suelo(100, 12, kVerde), Cuadrado(100, 0, kRojo), escritor::MeshCubo(20, kAzul)};
+  n.meshesEstaticos =
+      escritor::SeccionEstaticos({{.id = 3, .puntero = 0}, {.id = 4, .puntero = 1}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 600, 0, 0}});
+  n.movibles =
+      escritor::SeccionMovibles({{.id = 7, .meshes = 2, .primerPuntero = 2, .animacion = 0xFFFF}});
+  std::vector<std::uint32_t> offsets;
+  escritor::EscribirMeshes(n.meshes, &offsets);
+  n.punterosMesh = escritor::SeccionPunteros({offsets[0], offsets[1], offsets[2], offsets[2]});
+  Abrir(n);
+  const Lista_Mesh& lista = *visor->nivel.lista;
+  constexpr float kOctavo = std::numbers::pi_v<float> / 8;
+
+  struct Caso {
+    const char* nombre;
+    trTipoObjeto tipo;
+    bool girado;
+  };
+  const Caso casos[] = {{"flat static, edge-on", trTipoObjeto::Estatico, true},
+                        {"square facing the camera", trTipoObjeto::Estatico, false},
+                        {"two cubes in a row", trTipoObjeto::Movible, false}};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const Caso& c = casos[i];
+    ObjetoPosado objeto;
+    std::string motivo;
+    ASSERT_TRUE(
+        c.tipo == trTipoObjeto::Estatico
+            ? PosarObjetoEstatico(visor->nivel.objetos, i, &objeto, &motivo)
+            : PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 0, &objeto, &motivo))
+        << motivo;
+    VistaMesh v;
+    ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &v, kLado, kLado));
+    EXPECT_EQ(v.rotX != 0 || v.rotY != 0, c.girado) << c.nombre;
+    if (!c.girado) continue;
+    const int pintados = Dibujar(objeto, v).Pintados();
+    // Every turn Fit tries, and none, each fitted where it is.
+    int mejor = 0;
+    for (int eje = 0; eje < 2; ++eje)
+      for (int paso = -4; paso <= 4; ++paso) {
+        VistaMesh otra;
+        (eje == 0 ? otra.rotX : otra.rotY) = paso * kOctavo;
+        ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &otra, 0, 0));
+        mejor = std::max(mejor, Dibujar(objeto, otra).Pintados());
+      }
+    EXPECT_GE(pintados * 4, mejor) << c.nombre << ": " << pintados << " of " << mejor;
+    // Unturned, the thin line the old check kept.
+    VistaMesh deCanto;
+    ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &deCanto, 0, 0));
+    EXPECT_LT(Dibujar(objeto, deCanto).Pintados() * 4, mejor) << c.nombre;
+  }
 }
 
 TEST_F(Objetos, PosingRefusesWhatItCannotPlace) {
