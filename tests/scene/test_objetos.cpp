@@ -15,6 +15,7 @@
 #include "platform/gl/ImagenPNG.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/Encuadre.h"
+#include "scene/Reproduccion.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -420,6 +421,80 @@ TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers)
     ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &deCanto, 0, 0));
     EXPECT_LT(Dibujar(objeto, deCanto).Pintados() * 4, mejor) << c.nombre;
   }
+}
+
+// Keyframes of one piece at the root offsets given, one key per game frame
+// `ritmo` apart, as animation 0 of a moveable of that piece.
+void AnimarRaiz(escritor::Nivel* n, std::uint8_t ritmo,
+                const std::vector<std::array<std::int16_t, 3>>& raices) {
+  std::vector<std::uint16_t> palabras;
+  std::uint8_t tamano = 0;
+  for (const auto& r : raices) {
+    const std::vector<std::uint16_t> w = Clave(r[0], r[1], r[2], {Giro(1, 0)});
+    palabras.insert(palabras.end(), w.begin(), w.end());
+    tamano = static_cast<std::uint8_t>(w.size());
+  }
+  n->cuadros = escritor::SeccionPalabras(palabras);
+  const auto ultimo = static_cast<std::uint16_t>((raices.size() - 1) * ritmo);
+  n->animaciones = escritor::SeccionAnimaciones(
+      {{.ritmo = ritmo, .tamano = tamano, .primerCuadro = 0, .ultimoCuadro = ultimo}});
+}
+
+// Whether anything is drawn on the image's outermost pixels.
+bool TocaElBorde(const Imagen& im) {
+  for (int k = 0; k < kLado; ++k)
+    if (im.En(k, 0) != kMagenta || im.En(k, kLado - 1) != kMagenta || im.En(0, k) != kMagenta ||
+        im.En(kLado - 1, k) != kMagenta)
+      return true;
+  return false;
+}
+
+// A square whose root goes 400 along x over five game frames, the pivot its
+// rest pose's centre: fitted at rest the last frames leave the picture;
+// fitted over the animation every frame is drawn whole, and large.
+TEST_F(Objetos, FitOverAnAnimationKeepsEveryFrameOfItInside) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Cuadrado(40, 0, kRojo)};
+  AnimarRaiz(&n, 4, {{0, 0, 0}, {400, 0, 0}});
+  n.movibles = escritor::SeccionMovibles({{.id = 30, .meshes = 1}});
+  Abrir(n);
+  NivelAbierto& nivel = visor->nivel;
+  ObjetoPosado reposo;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &reposo, &motivo)) << motivo;
+  std::array<double, 3> centro{};
+  ASSERT_TRUE(CentroObjeto(reposo, *nivel.lista, &centro));
+  const auto cuadro = [&](std::uint32_t f) {
+    ObjetoPosado pose;
+    EXPECT_TRUE(
+        PosarCuadroCentrado(nivel.nivel, nivel.objetos, 0, {0, f, false}, centro, &pose, &motivo))
+        << motivo;
+    return pose;
+  };
+  ASSERT_EQ(nivel.objetos.movibles[0].animaciones.at(0).cuadros, 5u);
+
+  VistaMesh enReposo;
+  ASSERT_TRUE(EncuadrarObjeto(cuadro(0), *nivel.lista, 1.0f, &enReposo, kLado, kLado));
+  const Imagen fuera = Dibujar(cuadro(4), enReposo);
+  EXPECT_TRUE(TocaElBorde(fuera) || fuera.Pintados() == 0) << "the rest fit loses the last frame";
+
+  VistaMesh v;
+  ASSERT_TRUE(EncuadrarAnimacion(nivel.nivel, nivel.objetos, 0, 0, centro, *nivel.lista, 1.0f, &v,
+                                 kLado, kLado));
+  EXPECT_EQ(v.rotX, 0.0f);
+  EXPECT_EQ(v.rotY, 0.0f);
+  for (std::uint32_t f = 0; f < 5; ++f) {
+    const Imagen im = Dibujar(cuadro(f), v);
+    EXPECT_FALSE(TocaElBorde(im)) << "frame " << f;
+    // 480 units across in all, 80 of them the square: about a sixth of the
+    // picture's width, squared.
+    EXPECT_GT(im.Pintados(), kLado * kLado / 60) << "frame " << f;
+  }
+  // An animation the moveable does not have changes nothing.
+  const VistaMesh antes = v;
+  EXPECT_FALSE(EncuadrarAnimacion(nivel.nivel, nivel.objetos, 0, 1, centro, *nivel.lista, 1.0f, &v,
+                                  kLado, kLado));
+  EXPECT_EQ(v.escala, antes.escala);
 }
 
 TEST_F(Objetos, PosingRefusesWhatItCannotPlace) {
