@@ -96,8 +96,9 @@ void VentanaObjetos::CrearMenu() {
       Dibujar();
       return;
     }
+    // With an animation chosen, its whole motion.
     const QSize t = TamanoVisor();
-    if (vista.Encuadrar(t.width(), t.height())) Dibujar();
+    if (vista.Encuadrar(t.width(), t.height(), Animaciones->AnimacionElegida())) Dibujar();
   });
   connect(ResetView, &QAction::triggered, this, [this] {
     // A room or the level: at LARA's item, or the whole.

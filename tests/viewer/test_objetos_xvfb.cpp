@@ -24,8 +24,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 
 #include "AyudaVisor.h"
 #include "DialogosPrueba.h"
@@ -130,13 +132,81 @@ void EsperarVentana(QWidget* ventana) {
   CorrerBucle(300);
 }
 
+// The object selected in `objetos` after F, zoomed out step by step and back
+// by the wheel, by - and +, and by a Ctrl+right-drag: a frame drawn at
+// every step, the object's pixels never more going out and never none,
+// and back within 2 % of F's after as many steps in. `nombre` names the
+// screenshots (objetos_xvfb_<nombre>_*.png).
+void ZoomIdaYVuelta(VentanaObjetos* objetos, const QString& nombre) {
+  QWindow* visor = objetos->Visor();
+  const QPoint centro(visor->width() / 2, visor->height() / 2);
+  QTest::mouseClick(visor, Qt::LeftButton, {}, centro);
+  QTest::keyClick(visor, Qt::Key_F);
+  CorrerBucle(200);
+  const QImage ajustada = Captura(visor);
+  const int area = PixelesNoMagenta(ajustada);
+  ASSERT_GT(area, 1000);
+  const auto paso = [&](const std::function<void()>& hacer, const char* como, int i) {
+    const long long antes = objetos->Vista().Cuadros();
+    hacer();
+    CorrerBucle(60);
+    EXPECT_GT(objetos->Vista().Cuadros(), antes) << como << " " << i << ": drawn";
+    return PixelesNoMagenta(Captura(visor));
+  };
+  const auto rueda = [&](int delta) {
+    QWheelEvent e(centro, visor->mapToGlobal(centro), {}, QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(visor, &e);
+  };
+  const auto arrastre = [&](QEvent::Type tipo, int y) {
+    const QPoint p(centro.x(), y);
+    QMouseEvent e(tipo, p, visor->mapToGlobal(p), Qt::RightButton,
+                  tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
+                  Qt::ControlModifier);
+    QApplication::sendEvent(visor, &e);
+  };
+  struct Modo {
+    const char* como;
+    std::function<void()> atras, adelante;
+  };
+  const Modo modos[] = {
+      {"wheel", [&] { rueda(-120); }, [&] { rueda(120); }},
+      {"keys", [&] { QTest::keyClick(visor, Qt::Key_Minus); },
+       [&] { QTest::keyClick(visor, Qt::Key_Plus); }},
+  };
+  for (const Modo& m : modos) {
+    int anterior = area;
+    for (int i = 1; i <= 10; ++i) {
+      const int ahora = paso(m.atras, m.como, i);
+      EXPECT_GT(ahora, 0) << m.como << " " << i << " back: the object is still there";
+      EXPECT_LE(ahora, anterior) << m.como << " " << i << " back";
+      anterior = ahora;
+      if (i == 1 || i == 10)
+        Captura(visor).save(QStringLiteral("objetos_xvfb_%1_%2_%3.png").arg(nombre, m.como).arg(i));
+    }
+    for (int i = 1; i <= 10; ++i) paso(m.adelante, m.como, i);
+    EXPECT_NEAR(PixelesNoMagenta(Captura(visor)), area, area * 0.02) << m.como << ": back at F's";
+  }
+  // About 30 pixels of Ctrl+right-drag down, then back up.
+  arrastre(QEvent::MouseButtonPress, centro.y());
+  for (int y = centro.y(); y <= centro.y() + 30; y += 5) arrastre(QEvent::MouseMove, y);
+  CorrerBucle(60);
+  const QImage lejos = Captura(visor);
+  lejos.save(QStringLiteral("objetos_xvfb_%1_arrastre.png").arg(nombre));
+  EXPECT_GT(PixelesNoMagenta(lejos), 0) << "dragged out: still there";
+  EXPECT_LT(PixelesNoMagenta(lejos), area);
+  for (int y = centro.y() + 25; y >= centro.y(); y -= 5) arrastre(QEvent::MouseMove, y);
+  arrastre(QEvent::MouseButtonRelease, centro.y());
+  CorrerBucle(60);
+  EXPECT_NEAR(PixelesNoMagenta(Captura(visor)), area, area * 0.02) << "dragged back";
+}
+
 TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLevel) {
   Openbox gestor;
   if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
   DialogosPrueba dialogos;
   CarpetaNiveles niveles;
-  const QString nivel =
-      QString::fromStdString(niveles.Guardar("objetos.tr4", NivelObjetos(false)));
+  const QString nivel = QString::fromStdString(niveles.Guardar("objetos.tr4", NivelObjetos(false)));
   const QString otro = QString::fromStdString(niveles.Guardar("otro.tr4", NivelObjetos(true)));
   const QString roto = QString::fromStdString(
       niveles.Guardar("roto.tr4", std::vector<std::uint8_t>{'T', 'R', '4', 0, 1, 2}));
@@ -345,6 +415,30 @@ TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLev
   form.close();
 }
 
+// The zoom on a level written here: moveable 12 (one cube) after F, out
+// and back by the wheel, the keys and a Ctrl+right-drag.
+TEST(ObjetosXvfb, UnderOpenboxTheZoomStepsOutWithoutLosingTheObjectAndBackToTheFit) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("zoom.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(1);
+  CorrerBucle(300);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  ZoomIdaYVuelta(objetos, QStringLiteral("cubo"));
+  form.close();
+}
+
 // The closing check on a real level, when the folder of levels is there:
 // "LARA_SKIN" and Return draw LARA whole and large.
 TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
@@ -376,6 +470,9 @@ TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
   Captura(objetos->windowHandle()).save("objetos_xvfb_lara_ventana.png");
   EXPECT_GT(Ocupado(lara).height(), lara.height() * 8 / 10);
   EXPECT_GT(PixelesNoMagenta(lara), lara.width() * lara.height() / 20);
+  // Her fitted scale is about 1: the zoom out steps multiply it down.
+  EXPECT_LT(objetos->Vista().Vista().escala, 2.0f);
+  ZoomIdaYVuelta(objetos, QStringLiteral("lara"));
   form.close();
 }
 
