@@ -466,7 +466,8 @@ void VentanaObjetos::GuardarCon(
   dialogo.Filter = filtro;
   dialogo.InitialDir = QFile::decodeName(CarpetaGuardado().c_str());
   dialogo.FileName = QString::fromStdString(nombre);
-  if (!dialogos->Guardar(dialogo)) return;
+  // This window's boxes: over it, and it has the keys again after them.
+  if (!dialogos->Guardar(dialogo, this)) return;
   const std::string ruta = QFile::encodeName(dialogo.FileName).toStdString();
   AnotarCarpetaGuardado(ruta);
   const auto confirmar = [this](const std::vector<std::string>& existentes) {
@@ -475,7 +476,8 @@ void VentanaObjetos::GuardarCon(
     return dialogos->Preguntar(
         QStringLiteral("VARIDAZIR"),
         QStringLiteral("Estos archivos ya existen y se reemplazarán:\n\n%1\n¿Reemplazarlos?")
-            .arg(lista));
+            .arg(lista),
+        this);
   };
   std::string motivo;
   escritos.clear();
@@ -483,7 +485,7 @@ void VentanaObjetos::GuardarCon(
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se pudo guardar %1: %2")
                                  .arg(dialogo.FileName, QString::fromStdString(motivo)),
-                             TipoMensaje::Error);
+                             TipoMensaje::Error, this);
     MostrarEstado();
     return;
   }

@@ -18,12 +18,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -34,6 +37,7 @@
 #include "level/EscritorTr4.h"
 #include "platform/gl/D3D8GL.h"
 #include "render/dxDevice8.h"
+#include "viewer/DialogosQt.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"
 #include "viewer/VentanaObjetos.h"
@@ -436,6 +440,120 @@ TEST(ObjetosXvfb, UnderOpenboxTheZoomStepsOutWithoutLosingTheObjectAndBackToTheF
   CorrerBucle(300);
   ASSERT_TRUE(objetos->Vista().HayObjeto());
   ZoomIdaYVuelta(objetos, QStringLiteral("cubo"));
+  form.close();
+}
+
+// Waits for the modal box asked for next and gives it to `hacer` once the
+// window manager has framed it (or, not framed within 2 s, as it is, so that
+// nothing stays open); false when no box came within 5 s or none was framed.
+bool ConLaCaja(const std::function<void(QWidget*)>& hacer) {
+  QElapsedTimer reloj;
+  reloj.start();
+  QWidget* caja = nullptr;
+  while (reloj.elapsed() < 5000 && caja == nullptr) {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w != nullptr && w->isVisible() && w->windowHandle() != nullptr) caja = w;
+    CorrerBucle(50);
+  }
+  if (caja == nullptr) return false;
+  reloj.restart();
+  while (caja->windowHandle()->frameMargins().isNull() && reloj.elapsed() < 2000) CorrerBucle(50);
+  CorrerBucle(300);
+  const bool enmarcada = !caja->windowHandle()->frameMargins().isNull();
+  hacer(caja);
+  return enmarcada;
+}
+
+// Save Picture…, Export… and the question about replacing a file, asked
+// from the Objects window with the program's own dialogs: each opens over
+// that window (its frame inside the window's, centred on it), and Escape
+// gives the keyboard back to it, not to the main window.
+TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowsDialogsOpenOverItAndGiveItTheKeysBack) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  CarpetaNiveles niveles;
+  DialogosQt dialogos;
+  TForm1 form(&dialogos);
+  dialogos.PonerDueno(&form);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  // The depth notice is answered as it comes.
+  QTimer::singleShot(
+      0, [] { ConLaCaja([](QWidget* caja) { QTest::keyClick(caja, Qt::Key_Return); }); });
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("cajas.tr4", NivelObjetos(false))));
+  CorrerBucle(300);
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(0);
+  CorrerBucle(300);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  // Apart from the main window, so that over one is not over the other.
+  const QRect zona = objetos->screen()->availableGeometry();
+  objetos->move(zona.right() + 1 - objetos->frameGeometry().width(),
+                zona.bottom() + 1 - objetos->frameGeometry().height());
+  CorrerBucle(500);
+  const QRect ventana = objetos->frameGeometry();
+  ASSERT_FALSE(ventana.contains(form.frameGeometry().center()));
+
+  QString existente;
+  struct Caso {
+    const char* nombre;
+    QAction* accion;
+    bool preguntar;  // the file dialog answered with an existing file
+  };
+  const Caso casos[] = {{"Save Picture", objetos->SavePicture, false},
+                        {"Export", objetos->ExportObject, false},
+                        {"replace question", objetos->ExportObject, true}};
+  for (const Caso& c : casos) {
+    objetos->activateWindow();
+    CorrerBucle(200);
+    std::vector<QRect> vistas;
+    const auto mirarYSalir = [&](QWidget* caja) {
+      vistas.push_back(caja->frameGeometry());
+      Captura(objetos->windowHandle())
+          .save(QStringLiteral("objetos_xvfb_caja_%1.png")
+                    .arg(QString::fromLatin1(c.nombre).replace(' ', '_')));
+      QTest::keyClick(caja, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, [&] {
+      if (!c.preguntar) {
+        EXPECT_TRUE(ConLaCaja(mirarYSalir)) << c.nombre << ": a framed box";
+        return;
+      }
+      EXPECT_TRUE(ConLaCaja([&](QWidget* caja) {
+        auto* archivos = qobject_cast<QFileDialog*>(caja);
+        if (archivos == nullptr) {
+          QTest::keyClick(caja, Qt::Key_Escape);
+          return;
+        }
+        vistas.push_back(caja->frameGeometry());
+        // The name it suggests, made to exist.
+        existente = archivos->selectedFiles().value(0);
+        QFile f(existente);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(existente);
+        // Once the file dialog's own loop has ended.
+        QTimer::singleShot(
+            300, [&] { EXPECT_TRUE(ConLaCaja(mirarYSalir)) << c.nombre << ": a framed question"; });
+        static_cast<QDialog*>(archivos)->accept();
+      })) << c.nombre
+          << ": a framed file dialog";
+    });
+    c.accion->trigger();
+    CorrerBucle(500);
+    ASSERT_EQ(vistas.size(), c.preguntar ? 2u : 1u) << c.nombre;
+    for (const QRect& caja : vistas) {
+      EXPECT_TRUE(ventana.contains(caja)) << c.nombre << ": " << caja.x() << "," << caja.y() << " "
+                                          << caja.width() << "x" << caja.height();
+      EXPECT_LE((caja.center() - ventana.center()).manhattanLength(), 40) << c.nombre;
+    }
+    EXPECT_EQ(QApplication::activeWindow(), objetos) << c.nombre;
+  }
+  ASSERT_FALSE(existente.isEmpty());
+  EXPECT_EQ(QFileInfo(existente).size(), 0) << "No: nothing written";
   form.close();
 }
 

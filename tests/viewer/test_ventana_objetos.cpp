@@ -1,7 +1,10 @@
 // The Objects window's list on the offscreen platform: its entries (LARA
 // named with the meshes she wears), what the filter matches, and the
 // window following the main window's opens through the recording device.
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 
@@ -88,6 +91,39 @@ TEST_F(VentanaObjetosPrueba, TheWindowFollowsOpensAndLetsGoOfTheDeviceBeforeTheR
   form->Exit1->trigger();
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::CadenaIntercambio), 0);
   EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+// The boxes the Objects window asks for are its own (their owner is the
+// window); the main window's stay the main window's.
+TEST_F(VentanaObjetosPrueba, TheObjectsWindowsBoxesAreAskedForWithItAsTheirOwner) {
+  Crear();
+  Abrir(niveles.Guardar("lara.tr4", NivelLara()));
+  form->Objects1->trigger();
+  VentanaObjetos* objetos = form->Objetos();
+  ASSERT_NE(objetos, nullptr);
+  objetos->Lista->setCurrentRow(0);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  QTemporaryDir carpeta;
+  dialogos.archivoGuardar = carpeta.filePath(QStringLiteral("lara.glb"));
+  objetos->ExportObject->trigger();
+  ASSERT_TRUE(QFile::exists(dialogos.archivoGuardar));
+  ASSERT_EQ(dialogos.guardados.size(), 1u);
+  EXPECT_EQ(dialogos.guardados[0].dueno, objetos);
+  // Again: the question about replacing it.
+  dialogos.responderSi = false;
+  objetos->ExportObject->trigger();
+  ASSERT_EQ(dialogos.preguntas.size(), 1u);
+  EXPECT_EQ(dialogos.preguntas[0].dueno, objetos);
+  // A name that cannot be written: the box saying why.
+  dialogos.archivoGuardar = carpeta.filePath(QStringLiteral("no/hay/carpeta.glb"));
+  objetos->ExportObject->trigger();
+  ASSERT_FALSE(dialogos.mensajes.empty());
+  EXPECT_EQ(dialogos.mensajes.back().tipo, TipoMensaje::Error);
+  EXPECT_EQ(dialogos.mensajes.back().dueno, objetos);
+  // The main window's Save Picture…: its own.
+  dialogos.cancelar = true;
+  form->SavePicture1->trigger();
+  EXPECT_EQ(dialogos.guardados.back().dueno, nullptr);
 }
 
 // The Objects window's zoom: each wheel notch, key or 10 pixels of Ctrl-drag
