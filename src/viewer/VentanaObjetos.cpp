@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
@@ -46,6 +48,8 @@ VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrin
   CrearComponentes();
   ConectarVisor();
   resize(kAnchoInicial, kAltoInicial);
+  // Ctrl+Q here as in the main window: its Exit, whatever it does first.
+  if (compartido.salir != nullptr) addAction(compartido.salir);
   // Another level: its list; pages built, materials or background changed:
   // the frame again; the device about to go: the swap chain first.
   observador.nivelReemplazado = [this] { Recargar(); };
@@ -449,6 +453,41 @@ bool VentanaObjetos::eventFilter(QObject* objeto, QEvent* evento) {
   }
   if (objeto == Lista && evento->type() == QEvent::FocusOut) control->Parar();
   return QWidget::eventFilter(objeto, evento);
+}
+
+void VentanaObjetos::CaberEnPantalla() {
+  const QScreen* pantalla = screen();
+  if (pantalla == nullptr) return;
+  const QRect zona = pantalla->availableGeometry();
+  QMargins marco = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  if (marco.isNull() && parentWidget() != nullptr && parentWidget()->windowHandle() != nullptr)
+    marco = parentWidget()->windowHandle()->frameMargins();
+  const QSize mayor(zona.width() - marco.left() - marco.right(),
+                    zona.height() - marco.top() - marco.bottom());
+  const QSize tamano = size().boundedTo(mayor).expandedTo(minimumSizeHint());
+  if (tamano != size()) resize(tamano);
+  // move() places the frame's corner.
+  const QSize exterior = tamano.grownBy(marco);
+  const QPoint esquina = isVisible() ? frameGeometry().topLeft() : pos();
+  const QPoint dentro(std::clamp(esquina.x(), zona.left(),
+                                 std::max(zona.left(), zona.right() + 1 - exterior.width())),
+                      std::clamp(esquina.y(), zona.top(),
+                                 std::max(zona.top(), zona.bottom() + 1 - exterior.height())));
+  if (dentro != esquina) move(dentro);
+}
+
+void VentanaObjetos::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  CaberEnPantalla();
+}
+
+// A window manager adds its frame after the window is shown and then moves
+// the window into it: the margins are known from that move on.
+void VentanaObjetos::moveEvent(QMoveEvent* evento) {
+  QWidget::moveEvent(evento);
+  if (acomodada || windowHandle() == nullptr || windowHandle()->frameMargins().isNull()) return;
+  acomodada = true;
+  CaberEnPantalla();
 }
 
 void VentanaObjetos::closeEvent(QCloseEvent* evento) {

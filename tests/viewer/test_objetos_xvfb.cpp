@@ -594,7 +594,75 @@ TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
   form.close();
 }
 
+// Ctrl+Q in the Objects window ends the program as in the main window
+// (through its Exit): the event loop the program runs returns.
+TEST(ObjetosXvfb, UnderOpenboxCtrlQInTheObjectsWindowEndsTheProgram) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("salir.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(0);
+  objetos->activateWindow();
+  CorrerBucle(300);
+  ASSERT_EQ(QApplication::activeWindow(), objetos);
+  bool pulsada = false;
+  QTimer::singleShot(200, [&] {
+    pulsada = true;
+    QTest::keyClick(objetos->Lista, Qt::Key_Q, Qt::ControlModifier);
+  });
+  // Had the key done nothing, the loop ends here with 1.
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(pulsada);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(dispositivoD3D, nullptr) << "released as Exit releases";
+}
+
 }  // namespace
+
+// At a 1024 x 768 screen (its own run of this program: viewer.objetos_xvfb_1024)
+// the Objects window, 1100 x 720 by design, opens smaller, its frame wholly
+// on the screen.
+TEST(ObjetosXvfb1024, UnderOpenboxTheWindowOpensWhollyOnASmallScreen) {
+  const QRect zona = QGuiApplication::primaryScreen()->availableGeometry();
+  if (zona.width() > 1024 || zona.height() > 768) GTEST_SKIP() << "the screen is larger";
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("pantalla.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  CorrerBucle(500);
+  objetos->Lista->setCurrentRow(0);
+  CorrerBucle(300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save("objetos_xvfb_1024.png");
+  EXPECT_FALSE(objetos->windowHandle()->frameMargins().isNull()) << "framed";
+  const QRect marco = objetos->frameGeometry();
+  EXPECT_TRUE(zona.contains(marco))
+      << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
+  EXPECT_LT(objetos->width(), 1100);
+  EXPECT_GT(objetos->width(), 900) << "no smaller than it must be";
+  EXPECT_GT(PixelesNoMagenta(Captura(objetos->Visor())), 1000) << "the object drawn";
+  form.close();
+}
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
