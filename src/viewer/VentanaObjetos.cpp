@@ -152,7 +152,6 @@ void VentanaObjetos::CrearComponentes() {
   Lista->setUniformItemSizes(true);
   Invertido = new QCheckBox(QStringLiteral("Flipped"), izquierda);
   Invertido->setObjectName(QStringLiteral("InvertidoObjetos"));
-  Invertido->setToolTip(QStringLiteral("El nivel con sus salas alternas"));
   Estado = new QLabel(izquierda);
   Estado->setObjectName(QStringLiteral("EstadoObjetos"));
   Estado->setWordWrap(true);
@@ -264,11 +263,27 @@ void VentanaObjetos::Recargar() {
     Lista->setCurrentRow(-1);
   }
   Animaciones->Actualizar();
+  ActualizarInvertido();
   AplicarFiltro();
   Lista->scrollToTop();
   PonerTitulo();
   MostrarEstado();
   ActualizarExportar();
+}
+
+void VentanaObjetos::ActualizarInvertido() {
+  const auto& salas = nivelAbierto.salas.salas;
+  const bool alternas =
+      listaMeshes != nullptr && std::any_of(salas.begin(), salas.end(), [&](const trSalaNivel& s) {
+        return s.alterna >= 0 && static_cast<std::size_t>(s.alterna) < salas.size();
+      });
+  if (!alternas) {
+    const QSignalBlocker callado(Invertido);
+    Invertido->setChecked(false);
+  }
+  Invertido->setEnabled(alternas);
+  Invertido->setToolTip(alternas ? QStringLiteral("El nivel con sus salas alternas")
+                                 : QStringLiteral("Este nivel no tiene salas alternas"));
 }
 
 void VentanaObjetos::AplicarFiltro() {

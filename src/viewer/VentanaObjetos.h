@@ -68,7 +68,8 @@ class VentanaObjetos : public QWidget {
   QAction* SavePicture;
   QLineEdit* Filtro;
   QListWidget* Lista;
-  // Under the list: the level drawn flipped (its alternate rooms).
+  // Under the list: the level drawn flipped (its alternate rooms); disabled,
+  // unchecked, on a level with none.
   QCheckBox* Invertido;
   // Under the list: the selected moveable's animations and their player.
   PanelAnimaciones* Animaciones;
@@ -109,6 +110,8 @@ class VentanaObjetos : public QWidget {
   void ConectarVisor();
   void PonerTitulo();
   void AplicarFiltro();
+  // Flipped: enabled when the level has alternate rooms.
+  void ActualizarInvertido();
   void MostrarEstado(const QString& aviso = {});
   void ActualizarExportar();
   bool TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores);

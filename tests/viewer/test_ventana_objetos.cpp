@@ -1,6 +1,7 @@
 // The Objects window's list on the offscreen platform: its entries (LARA
 // named with the meshes she wears), what the filter matches, and the
 // window following the main window's opens through the recording device.
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -91,6 +92,55 @@ TEST_F(VentanaObjetosPrueba, TheWindowFollowsOpensAndLetsGoOfTheDeviceBeforeTheR
   form->Exit1->trigger();
   EXPECT_EQ(grabacion.Vivos(ObjetoD3D8::CadenaIntercambio), 0);
   EXPECT_TRUE(grabacion.Errores().empty());
+}
+
+// NivelLara's objects, and rooms: one floor each, room 0 with room 1 as its
+// alternate when `alterna`.
+escritor::Nivel NivelConSalas(bool alterna) {
+  escritor::Nivel n = NivelLara();
+  const auto sala = [] {
+    escritor::Sala s;
+    escritor::GeometriaSala(
+        s, {{0, 0, 0, 0, 0, 0x4210}, {1024, 0, 0, 0, 0, 0x4210}, {1024, 0, 1024, 0, 0, 0x4210}},
+        {{{0, 1, 2}, 0}});
+    return s;
+  };
+  n.salas = {sala(), sala()};
+  if (alterna) n.salas[0].salaAlterna = 1;
+  return n;
+}
+
+// Flipped is there to flip alternate rooms: on a level with none it is
+// disabled and unchecked, says why, and Save Picture's name for the level
+// does not say "flipped".
+TEST_F(VentanaObjetosPrueba, FlippedIsEnabledOnlyOnALevelWithAlternateRooms) {
+  Crear();
+  form->Objects1->trigger();
+  VentanaObjetos* objetos = form->Objetos();
+  ASSERT_NE(objetos, nullptr);
+  Abrir(niveles.Guardar("alternas.tr4", NivelConSalas(true)));
+  EXPECT_TRUE(objetos->Invertido->isEnabled());
+  const QString conAlternas = objetos->Invertido->toolTip();
+  objetos->Invertido->setChecked(true);
+
+  Abrir(niveles.Guardar("llano.tr4", NivelConSalas(false)));
+  EXPECT_FALSE(objetos->Invertido->isEnabled());
+  EXPECT_FALSE(objetos->Invertido->isChecked());
+  EXPECT_FALSE(objetos->Invertido->toolTip().isEmpty());
+  EXPECT_NE(objetos->Invertido->toolTip(), conAlternas);
+  // The level, then Save Picture… (cancelled): its suggested name.
+  const int nivel = objetos->Lista->count() - 1;
+  ASSERT_EQ(objetos->Lista->item(nivel)->text(), QStringLiteral("Level"));
+  objetos->Lista->setCurrentRow(nivel);
+  dialogos.cancelar = true;
+  objetos->SavePicture->trigger();
+  ASSERT_FALSE(dialogos.sugeridos.empty());
+  EXPECT_EQ(dialogos.sugeridos.back(), QStringLiteral("llano-level.png"));
+
+  dialogos.cancelar = false;
+  Abrir(niveles.Guardar("alternas.tr4", NivelConSalas(true)));
+  EXPECT_TRUE(objetos->Invertido->isEnabled());
+  EXPECT_EQ(objetos->Invertido->toolTip(), conAlternas);
 }
 
 // The boxes the Objects window asks for are its own (their owner is the
