@@ -351,35 +351,40 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
 
 // A square of half-side `lado` lying nearly flat in the object's x-z plane
 // (its far edge `alzado` higher than its near one), faced on both sides as
-// a plant's quad: seen from the front (no turn) a thin line, a face showing.
-escritor::Mesh Suelo(std::int16_t lado, std::int16_t alzado, std::uint16_t textura) {
+// a plant's quad (or on one): seen from the front (no turn) a thin line, a
+// face showing when it is not quite flat.
+escritor::Mesh Suelo(std::int16_t lado, std::int16_t alzado, std::uint16_t textura,
+                     bool dosCaras = true) {
   escritor::Mesh m;
   const auto s = lado, n = static_cast<std::int16_t>(-lado);
   const auto arriba = static_cast<std::int16_t>(-alzado / 2),
              abajo = static_cast<std::int16_t>(alzado / 2);
   m.vertices = {{s, arriba, n}, {n, arriba, n}, {n, abajo, s}, {s, abajo, s}};
-  m.rectangulos = {{{0, 1, 2, 3}, textura, 0}, {{3, 2, 1, 0}, textura, 0}};
+  m.rectangulos = {{{0, 1, 2, 3}, textura, 0}};
+  if (dosCaras) m.rectangulos.push_back({{3, 2, 1, 0}, textura, 0});
   return m;
 }
 
 // Fit from no turn, for objects that show little from the front and for
 // objects that do not: turned only when another turn shows four times as
 // much of the faces. A flat static seen nearly edge-on (a plant's quad, a
-// thin line from the front that the check for nothing shown lets pass)
-// then covers at least a quarter of what the best of the turns Fit tries
-// covers, each fitted; a long object (two cubes 600 apart) and a square
-// facing the camera keep their turn.
+// thin line from the front that the check for nothing shown lets pass), or
+// a single quad seen exactly edge-on, then covers at least a quarter of
+// what the best of the turns Fit tries covers, each fitted; a long object
+// (two cubes 600 apart) and a square facing the camera keep their turn.
 TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers) {
   escritor::Nivel n = NivelConPaginas();
-  n.meshes = {Suelo(100, 12, kVerde), Cuadrado(100, 0, kRojo), escritor::MeshCubo(20, kAzul)};
-  n.meshesEstaticos =
-      escritor::SeccionEstaticos({{.id = 3, .puntero = 0}, {.id = 4, .puntero = 1}});
+  n.meshes = {Suelo(100, 12, kVerde), Cuadrado(100, 0, kRojo), escritor::MeshCubo(20, kAzul),
+              Suelo(100, 0, kGris, false)};
+  n.meshesEstaticos = escritor::SeccionEstaticos(
+      {{.id = 3, .puntero = 0}, {.id = 4, .puntero = 1}, {.id = 5, .puntero = 4}});
   n.arbolesMesh = escritor::SeccionArboles({{0, 600, 0, 0}});
   n.movibles =
       escritor::SeccionMovibles({{.id = 7, .meshes = 2, .primerPuntero = 2, .animacion = 0xFFFF}});
   std::vector<std::uint32_t> offsets;
   escritor::EscribirMeshes(n.meshes, &offsets);
-  n.punterosMesh = escritor::SeccionPunteros({offsets[0], offsets[1], offsets[2], offsets[2]});
+  n.punterosMesh =
+      escritor::SeccionPunteros({offsets[0], offsets[1], offsets[2], offsets[2], offsets[3]});
   Abrir(n);
   const Lista_Mesh& lista = *visor->nivel.lista;
   constexpr float kOctavo = std::numbers::pi_v<float> / 8;
@@ -387,19 +392,20 @@ TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers)
   struct Caso {
     const char* nombre;
     trTipoObjeto tipo;
+    std::int32_t indice;
     bool girado;
   };
-  const Caso casos[] = {{"flat static, edge-on", trTipoObjeto::Estatico, true},
-                        {"square facing the camera", trTipoObjeto::Estatico, false},
-                        {"two cubes in a row", trTipoObjeto::Movible, false}};
-  for (std::int32_t i = 0; i < 3; ++i) {
-    const Caso& c = casos[i];
+  const Caso casos[] = {{"flat static nearly edge-on", trTipoObjeto::Estatico, 0, true},
+                        {"one-faced flat static edge-on", trTipoObjeto::Estatico, 2, true},
+                        {"square facing the camera", trTipoObjeto::Estatico, 1, false},
+                        {"two cubes in a row", trTipoObjeto::Movible, 0, false}};
+  for (const Caso& c : casos) {
     ObjetoPosado objeto;
     std::string motivo;
-    ASSERT_TRUE(
-        c.tipo == trTipoObjeto::Estatico
-            ? PosarObjetoEstatico(visor->nivel.objetos, i, &objeto, &motivo)
-            : PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, 0, &objeto, &motivo))
+    ASSERT_TRUE(c.tipo == trTipoObjeto::Estatico
+                    ? PosarObjetoEstatico(visor->nivel.objetos, c.indice, &objeto, &motivo)
+                    : PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, c.indice,
+                                         &objeto, &motivo))
         << motivo;
     VistaMesh v;
     ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &v, kLado, kLado));
@@ -416,7 +422,7 @@ TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers)
         mejor = std::max(mejor, Dibujar(objeto, otra).Pintados());
       }
     EXPECT_GE(pintados * 4, mejor) << c.nombre << ": " << pintados << " of " << mejor;
-    // Unturned, the thin line the old check kept.
+    // Unturned, a thin line or nothing.
     VistaMesh deCanto;
     ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &deCanto, 0, 0));
     EXPECT_LT(Dibujar(objeto, deCanto).Pintados() * 4, mejor) << c.nombre;
