@@ -13,6 +13,12 @@
 //   first (following the next animation), posed at that frame about the
 //   rest pose's box centre, then drawn. Floor cuadro_reposo/<level>: the
 //   same object at rest, centred and fitted the same way, drawn.
+// - encuadre_objeto/<level>: F on that moveable at rest, from no turn, in
+//   an 800 x 600 viewport: the fit with its check of the turn (the turns
+//   Fit tries, measured for how much of the faces they show). Floor
+//   encuadre_sin_giro/<level>: the same fit with no check (a size of 0).
+// - encuadre_animacion/<level>: F with its first animation chosen, every
+//   game frame posed and fitted as one. Floor encuadre_objeto/<level>.
 
 #include <benchmark/benchmark.h>
 
@@ -167,6 +173,45 @@ void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
   estado.counters["posados"] = static_cast<double>(posados);
 }
 
+void EncuadreObjeto(benchmark::State& estado, const std::string& ruta, bool comprobarGiro) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  const int ancho = comprobarGiro ? 800 : 0, alto = comprobarGiro ? 600 : 0;
+  for (auto _ : estado) {
+    VistaMesh vista;
+    benchmark::DoNotOptimize(
+        EncuadrarObjeto(escena.objeto, escena.Lista(), 800.0f / 600.0f, &vista, ancho, alto));
+  }
+}
+
+void EncuadreAnimacion(benchmark::State& estado, const std::string& ruta) {
+  EscenaObjeto escena;
+  std::string motivo;
+  if (!escena.Abrir(ruta, &motivo)) {
+    estado.SkipWithError(motivo.c_str());
+    return;
+  }
+  std::array<double, 3> centro{};
+  CentrarEscena(&escena, &centro);
+  const NivelAbierto& nivel = escena.visor->nivel;
+  const trObjetoMovible& movible = nivel.objetos.movibles[static_cast<std::size_t>(escena.indice)];
+  if (movible.animaciones.empty() || movible.animaciones[0].cuadros == 0) {
+    estado.SkipWithError("el movible no tiene animación");
+    return;
+  }
+  for (auto _ : estado) {
+    VistaMesh vista;
+    benchmark::DoNotOptimize(EncuadrarAnimacion(nivel.nivel, nivel.objetos, escena.indice, 0,
+                                                centro, escena.Lista(), 800.0f / 600.0f, &vista,
+                                                800, 600));
+  }
+  estado.counters["cuadros"] = movible.animaciones[0].cuadros;
+}
+
 bool Registrar() {
   for (const NivelBanco& n : NivelesBanco()) {
     benchmark::RegisterBenchmark(("cuadro_objeto/" + n.nombre).c_str(), CuadroObjeto, n.ruta)
@@ -178,6 +223,15 @@ bool Registrar() {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("cuadro_reposo/" + n.nombre).c_str(), CuadroReposo, n.ruta)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("encuadre_objeto/" + n.nombre).c_str(), EncuadreObjeto, n.ruta,
+                                 true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("encuadre_sin_giro/" + n.nombre).c_str(), EncuadreObjeto, n.ruta,
+                                 false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("encuadre_animacion/" + n.nombre).c_str(), EncuadreAnimacion,
+                                 n.ruta)
+        ->Unit(benchmark::kMicrosecond);
   }
   const std::string mayor = NivelDeRatios();
   if (!mayor.empty())
@@ -185,6 +239,12 @@ bool Registrar() {
                    "dibujo_unico_objeto/" + mayor);
   if (!mayor.empty())
     RegistrarRatio("anim_frame_vs_rest_frame", "cuadro_animado/" + mayor, "cuadro_reposo/" + mayor);
+  if (!mayor.empty()) {
+    RegistrarRatio("fit_turn_check_vs_plain_fit", "encuadre_objeto/" + mayor,
+                   "encuadre_sin_giro/" + mayor);
+    RegistrarRatio("anim_fit_vs_rest_fit", "encuadre_animacion/" + mayor,
+                   "encuadre_objeto/" + mayor);
+  }
   return true;
 }
 

@@ -24,17 +24,24 @@ D3DXMATRIX MundoDeVista(const VistaMesh& vista) {
   return mundo;
 }
 
+bool AgregarObjetoEncuadre(const ObjetoPosado& objeto, const Lista_Mesh& lista,
+                           std::vector<PuntoEncuadre>* puntos,
+                           std::vector<TrianguloEncuadre>* triangulos) {
+  for (const PiezaPosada& p : objeto.piezas) {
+    trMesh* mesh = nullptr;
+    if (p.mesh < 0 || !lista.ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
+    if (puntos->size() + mesh->vertices.size() > kMaximoPuntosObjeto) return false;
+    const D3DXMATRIX colocacion = ColocacionDibujo(p);
+    AgregarMeshEncuadre(*mesh, &colocacion, puntos, triangulos);
+  }
+  return true;
+}
+
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho, int alto) {
   std::vector<PuntoEncuadre> puntos;
   std::vector<TrianguloEncuadre> triangulos;
-  for (const PiezaPosada& p : objeto.piezas) {
-    trMesh* mesh = nullptr;
-    if (p.mesh < 0 || !lista.ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
-    if (puntos.size() + mesh->vertices.size() > kMaximoPuntosObjeto) break;
-    const D3DXMATRIX colocacion = ColocacionDibujo(p);
-    AgregarMeshEncuadre(*mesh, &colocacion, &puntos, &triangulos);
-  }
+  AgregarObjetoEncuadre(objeto, lista, &puntos, &triangulos);
   return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto);
 }
 

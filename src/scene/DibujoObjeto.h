@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "scene/Cuadro.h"
+#include "scene/Encuadre.h"
 #include "scene/ObjetoPosado.h"
 
 class dxDevice8;
@@ -43,6 +44,14 @@ constexpr std::size_t kMaximoPuntosObjeto = std::size_t{1} << 22;
 // of no extent.
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
+
+// Appends the posed vertices and the faces of the object's pieces (those
+// whose mesh is in `lista`) as the frame places them (AgregarMeshEncuadre):
+// what EncuadrarObjeto fits. Stops before a piece that would take the
+// points past kMaximoPuntosObjeto, and then returns false.
+bool AgregarObjetoEncuadre(const ObjetoPosado& objeto, const Lista_Mesh& lista,
+                           std::vector<PuntoEncuadre>* puntos,
+                           std::vector<TrianguloEncuadre>* triangulos);
 
 // The centre of the box around the posed vertices of the object's pieces
 // (those whose mesh is in `lista`), in the object's game space; false for

@@ -122,12 +122,15 @@ float AreaPantalla(float ax, float ay, float bx, float by, float cx, float cy) {
   return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// Whether a triangle drawn at screen points a, b, c (pixels, y up) covers
-// the centre of one of the `ancho` x `alto` pixels: row by row, the span the
-// triangle cuts from the line through the row's centres. Extremes are
-// clamped to just outside the viewport before they become pixel numbers: a
-// point near the camera may project far beyond any int.
-bool CubrePixel(const std::array<float, 2> (&p)[3], int ancho, int alto) {
+// Calls `tramo(fila, columnaMin, columnaMax)` for each row of the `ancho` x
+// `alto` pixels whose centres the triangle drawn at screen points a, b, c
+// (pixels, y up) covers, with the columns it covers there: row by row, the
+// span the triangle cuts from the line through the row's centres. Extremes
+// are clamped to just outside the viewport before they become pixel
+// numbers: a point near the camera may project far beyond any int. Stops
+// when `tramo` returns true, and returns whether it did.
+template <typename Tramo>
+bool RecorrerFilas(const std::array<float, 2> (&p)[3], int ancho, int alto, Tramo&& tramo) {
   for (const auto& q : p)
     if (!std::isfinite(q[0]) || !std::isfinite(q[1])) return false;
   const auto entre = [](float v, int n) { return std::clamp(v, -1.0f, n + 1.0f); };
@@ -151,7 +154,7 @@ bool CubrePixel(const std::array<float, 2> (&p)[3], int ancho, int alto) {
     xMax = entre(xMax, ancho);
     const int columnaMin = std::max(0, static_cast<int>(std::ceil(xMin - 0.5f)));
     const int columnaMax = std::min(ancho - 1, static_cast<int>(std::floor(xMax - 0.5f)));
-    if (columnaMin <= columnaMax) return true;
+    if (columnaMin <= columnaMax && tramo(fila, columnaMin, columnaMax)) return true;
   }
   return false;
 }
@@ -170,9 +173,39 @@ bool MuestraAlgo(const std::vector<Punto>& g, const std::vector<Triangulo>& tria
     }
     if (!delante) continue;
     if (AreaPantalla(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]) >= 0) continue;
-    if (CubrePixel(p, ancho, alto)) return true;
+    if (RecorrerFilas(p, ancho, alto, [](int, int, int) { return true; })) return true;
   }
   return false;
+}
+
+// How much of the faces a turn shows, in the points' own units: the area
+// that the triangles facing the camera seen from afar (along the view
+// axis, screen x running against r.x) cover, each place counted once. It is
+// counted on a grid of kLadoArea cells a side over the square of side
+// 2 `radio` about the origin (`radio` at least the farthest point's
+// distance), the same grid for every turn, so turns compare. A fitted
+// scale plays no part: it would favour the turn that shows an object
+// smallest across (a rod end-on fills the view).
+constexpr int kLadoArea = 256;
+std::int64_t AreaVista(const std::vector<Punto>& g, const std::vector<Triangulo>& triangulos,
+                       float radio) {
+  const float k = kLadoArea / (2 * radio);
+  std::vector<std::uint8_t> cubierto(static_cast<std::size_t>(kLadoArea) * kLadoArea, 0);
+  std::int64_t area = 0;
+  for (const Triangulo& t : triangulos) {
+    std::array<float, 2> p[3];
+    for (int i = 0; i < 3; ++i) p[i] = {(radio - g[t[i]].x) * k, (radio + g[t[i]].y) * k};
+    if (AreaPantalla(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]) >= 0) continue;
+    RecorrerFilas(p, kLadoArea, kLadoArea, [&](int fila, int desde, int hasta) {
+      std::uint8_t* c = &cubierto[static_cast<std::size_t>(fila) * kLadoArea];
+      for (int x = desde; x <= hasta; ++x) {
+        area += 1 - c[x];
+        c[x] = 1;
+      }
+      return false;
+    });
+  }
+  return area;
 }
 
 // The fit of the points turned as `g` (see EncuadrarPuntos), into `*e`;
@@ -244,35 +277,61 @@ void AgregarMeshEncuadre(const trMesh& mesh, const D3DXMATRIX* colocacion,
 
 bool EncuadrarPuntos(const std::vector<PuntoEncuadre>& puntos,
                      const std::vector<TrianguloEncuadre>& triangulos, float aspecto,
-                     VistaMesh* vista, int ancho, int alto) {
+                     VistaMesh* vista, int ancho, int alto, GiroEncuadre giro) {
+  const std::vector<Punto> g = Girados(puntos, vista->rotX, vista->rotY);
   Encuadre e;
-  if (!Ajustar(Girados(puntos, vista->rotX, vista->rotY), triangulos, aspecto, &e)) return false;
+  if (!Ajustar(g, triangulos, aspecto, &e)) return false;
   const auto aplicar = [vista](const Encuadre& f) {
     vista->escala = f.s;
     vista->panX = f.panX;
     vista->panY = f.panY;
   };
   aplicar(e);
-  if (triangulos.empty() || ancho <= 0 || alto <= 0 ||
-      MuestraAlgo(Girados(puntos, vista->rotX, vista->rotY), triangulos, e, ancho, alto))
-    return true;
-  // Nothing would show (a tube seen end-on, a plane edge-on): turn a little
-  // more each time, the pitch first, then the yaw, and keep the first turn
-  // whose fit shows a face.
+  if (triangulos.empty() || ancho <= 0 || alto <= 0) return true;
+  const bool muestra = MuestraAlgo(g, triangulos, e, ancho, alto);
+  if (muestra && giro == GiroEncuadre::SiNadaSeVe) return true;
+  // The turns tried: the pitch a little more each time, then the yaw.
   constexpr float kOctavo = std::numbers::pi_v<float> / 8;
-  for (float* eje : {&vista->rotX, &vista->rotY})
+  struct Otro {
+    float rotX, rotY;
+    std::int64_t area = 0;
+  };
+  std::vector<Otro> otros;
+  for (int eje = 0; eje < 2; ++eje)
     for (int paso = 1; paso <= 4; ++paso)
       for (float signo : {1.0f, -1.0f}) {
-        const float antes = *eje;
-        *eje = antes + signo * paso * kOctavo;
-        const std::vector<Punto> g = Girados(puntos, vista->rotX, vista->rotY);
-        Encuadre f;
-        if (Ajustar(g, triangulos, aspecto, &f) && MuestraAlgo(g, triangulos, f, ancho, alto)) {
-          aplicar(f);
-          return true;
-        }
-        *eje = antes;
+        Otro o{vista->rotX, vista->rotY};
+        (eje == 0 ? o.rotX : o.rotY) += signo * paso * kOctavo;
+        otros.push_back(o);
       }
+  // Showing little (a plane edge-on): another turn shows four times as much
+  // of the faces or more (AreaVista). The turns are then tried from the one
+  // showing most (the first of equals).
+  std::int64_t actual = 0;
+  if (giro == GiroEncuadre::SiSeVePoco) {
+    float radio = 0;
+    for (const Triangulo& t : triangulos)
+      for (std::uint32_t i : t)
+        radio = std::max(radio, std::sqrt(g[i].x * g[i].x + g[i].y * g[i].y + g[i].z * g[i].z));
+    if (!(radio > 0) || !std::isfinite(radio)) return true;
+    actual = AreaVista(g, triangulos, radio);
+    for (Otro& o : otros) o.area = AreaVista(Girados(puntos, o.rotX, o.rotY), triangulos, radio);
+    std::stable_sort(otros.begin(), otros.end(),
+                     [](const Otro& a, const Otro& b) { return a.area > b.area; });
+  }
+  // The first turn tried whose fit covers a pixel is kept; with none, the
+  // first fit stays.
+  for (const Otro& o : otros) {
+    if (muestra && o.area <= 4 * actual) break;
+    const std::vector<Punto> h = Girados(puntos, o.rotX, o.rotY);
+    Encuadre f;
+    if (Ajustar(h, triangulos, aspecto, &f) && MuestraAlgo(h, triangulos, f, ancho, alto)) {
+      vista->rotX = o.rotX;
+      vista->rotY = o.rotY;
+      aplicar(f);
+      return true;
+    }
+  }
   return true;
 }
 

@@ -32,6 +32,15 @@ void AgregarMeshEncuadre(const trMesh& mesh, const D3DXMATRIX* colocacion,
                          std::vector<PuntoEncuadre>* puntos,
                          std::vector<TrianguloEncuadre>* triangulos);
 
+// What a fit may do with the turn (see EncuadrarPuntos).
+enum class GiroEncuadre {
+  // Turn it when the turn shows little of the faces: meshes and objects.
+  SiSeVePoco,
+  // Turn it only when nothing would show: rooms and the level, whose faces
+  // look inwards and which a turn of their own would show from above.
+  SiNadaSeVe,
+};
+
 // Sets `vista->escala` and `vista->panX/panY`, keeping the turn, so that
 // every point that `triangulos` use (all of them when there are no
 // triangles) is in front of a camera kDistanciaOjo along +Z from the origin
@@ -42,14 +51,26 @@ void AgregarMeshEncuadre(const trMesh& mesh, const D3DXMATRIX* colocacion,
 // extent (none, or all in one point) leave `vista` as it was and return
 // false.
 //
-// When there are triangles but none facing the camera would cover the centre
-// of one of the `ancho` x `alto` pixels of the fitted view (a tube seen
-// end-on), the pitch gets the first of +-pi/8, +-pi/4, +-3pi/8, +-pi/2
-// (then the same on the yaw) whose fit shows one, and that fit is kept;
-// with none, the first fit stays. A size of 0 skips the check.
+// With triangles, the turn may change too; the turns tried are the pitch
+// changed by +-pi/8, +-pi/4, +-3pi/8, +-pi/2, then the yaw by the same,
+// each with its own fit, and the first tried whose fit has a triangle
+// facing the camera cover the centre of one of the `ancho` x `alto` pixels
+// is kept (with none, the first fit stays). They are tried
+// - when the turn's fit covers no pixel centre (a tube seen end-on), in
+//   that order;
+// - with SiSeVePoco, also when the turn shows little: when another of them
+//   shows more than four times as much of the faces. How much a turn shows
+//   is the area its triangles facing the camera cover seen from afar, in
+//   the points' own units (each place once, on a grid of 256 x 256 over
+//   the points' reach): whatever the fit's scale, so a long object is not
+//   turned to be seen end-on. They are then tried from the one showing
+//   most, the first of equals first, down to those showing four times as
+//   much.
+// A size of 0 skips both.
 bool EncuadrarPuntos(const std::vector<PuntoEncuadre>& puntos,
                      const std::vector<TrianguloEncuadre>& triangulos, float aspecto,
-                     VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel);
+                     VistaMesh* vista, int ancho = kAnchoPanel, int alto = kAltoPanel,
+                     GiroEncuadre giro = GiroEncuadre::SiSeVePoco);
 
 // EncuadrarPuntos over the vertices and faces of `mesh`: fits it in the view
 // the selection sets up (its centre cancels out: the frame moves the mesh

@@ -153,7 +153,8 @@ bool NivelDibujado::Encuadrar(float aspecto, VistaMesh* vista, int ancho, int al
   puntos.reserve(v.size());
   for (const dxVerticeTexColor& p : v) puntos.push_back({p.x, p.y, p.z});
   for (std::uint32_t i = 0; i + 2 < v.size(); i += 3) triangulos.push_back({i, i + 1, i + 2});
-  return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto);
+  return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto,
+                         GiroEncuadre::SiNadaSeVe);
 }
 
 void NivelDibujado::Dibujar(dxDevice8& dispositivo, const VistaMesh& vista, std::int32_t modo,

@@ -65,7 +65,8 @@ class NivelDibujado {
   bool ConstruirNivel(const NivelAbierto& nivel, bool invertido, dxDevice8* dispositivo,
                       std::string* motivo);
 
-  // Fits what was built as EncuadrarObjeto fits an object.
+  // Fits what was built as EncuadrarObjeto fits an object, but turned only
+  // when nothing would show (GiroEncuadre::SiNadaSeVe).
   bool Encuadrar(float aspecto, VistaMesh* vista, int ancho = kAnchoPanel,
                  int alto = kAltoPanel) const;
 

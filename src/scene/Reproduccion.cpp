@@ -98,3 +98,22 @@ bool PosarCuadroCentrado(const trNivel& nivel, const trObjetosNivel& objetos, st
   *posado = std::move(nuevo);
   return true;
 }
+
+bool EncuadrarAnimacion(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
+                        std::size_t animacion, const std::array<double, 3>& centro,
+                        const Lista_Mesh& lista, float aspecto, VistaMesh* vista, int ancho,
+                        int alto) {
+  if (indice < 0 || static_cast<std::size_t>(indice) >= objetos.movibles.size()) return false;
+  const trObjetoMovible& m = objetos.movibles[static_cast<std::size_t>(indice)];
+  if (animacion >= m.animaciones.size()) return false;
+  std::vector<PuntoEncuadre> puntos;
+  std::vector<TrianguloEncuadre> triangulos;
+  for (std::uint32_t cuadro = 0; cuadro < m.animaciones[animacion].cuadros; ++cuadro) {
+    ObjetoPosado pose;
+    if (!PosarCuadroCentrado(nivel, objetos, indice, {animacion, cuadro, false}, centro, &pose,
+                             nullptr))
+      continue;
+    if (!AgregarObjetoEncuadre(pose, lista, &puntos, &triangulos)) break;
+  }
+  return EncuadrarPuntos(puntos, triangulos, aspecto, vista, ancho, alto);
+}

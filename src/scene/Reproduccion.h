@@ -25,7 +25,10 @@
 #include "level/trColocacion.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
+#include "scene/Cuadro.h"
 #include "scene/ObjetoPosado.h"
+
+class Lista_Mesh;
 
 constexpr double kCuadrosPorSegundo = 30.0;
 
@@ -87,3 +90,15 @@ class Reproduccion {
 bool PosarCuadroCentrado(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
                          const CuadroMovible& pose, const std::array<double, 3>& centro,
                          ObjetoPosado* posado, std::string* motivo);
+
+// Fit over a whole animation: moveable `indice` posed at every game frame
+// of its animation `animacion` (PosarCuadroCentrado with `centro`), and the
+// vertices and faces of all those poses fitted as one (EncuadrarPuntos, its
+// turn rule included), so that no frame of it leaves the view while it
+// plays. Frames that cannot be posed are left out; frames past
+// kMaximoPuntosObjeto points in all too. False, changing nothing, when no
+// frame could be posed or the poses have no extent.
+bool EncuadrarAnimacion(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
+                        std::size_t animacion, const std::array<double, 3>& centro,
+                        const Lista_Mesh& lista, float aspecto, VistaMesh* vista,
+                        int ancho = kAnchoPanel, int alto = kAltoPanel);

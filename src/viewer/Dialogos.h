@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 // What VCL's TOpenDialog holds: the command sets the title and the filter on
 // every use, runs it, and reads the chosen name. The dialog itself exists
 // only while it runs.
@@ -43,6 +45,10 @@ enum class TipoMensaje {
   Error,  // something the user asked for did not happen
 };
 
+// Each box but the open dialog may be asked for from a window other than
+// the main one (`dueno`): it is then that window's child, centred on it, and
+// that window has the keyboard again once the box closes. Null is the main
+// window the implementation was given (the open dialog's, always).
 class IDialogos {
  public:
   virtual ~IDialogos() = default;
@@ -53,9 +59,11 @@ class IDialogos {
   // Runs a save dialog modally; true with `dialogo.FileName` set when the
   // user chose a name. It does not ask about replacing a file: the window
   // asks once for every file the export would replace (Preguntar).
-  virtual bool Guardar(TSaveDialog& dialogo) = 0;
+  virtual bool Guardar(TSaveDialog& dialogo, QWidget* dueno = nullptr) = 0;
   // A modal question with Yes and No, No the default; true for Yes.
-  virtual bool Preguntar(const QString& titulo, const QString& texto) = 0;
-  // A modal box with one OK button and no owner window; returns once closed.
-  virtual void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) = 0;
+  virtual bool Preguntar(const QString& titulo, const QString& texto, QWidget* dueno = nullptr) = 0;
+  // A modal box with one OK button; returns once closed. Without `dueno` it
+  // has no owner window (the main window has the keyboard again after it).
+  virtual void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo,
+                              QWidget* dueno = nullptr) = 0;
 };

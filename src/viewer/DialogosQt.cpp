@@ -82,24 +82,26 @@ bool DialogosQt::Ejecutar(TOpenDialog& dialogo) {
                        &dialogo.FileName);
 }
 
-bool DialogosQt::Guardar(TSaveDialog& dialogo) {
-  return ElegirArchivo(dueno, dialogo.Title, dialogo.Filter, QFileDialog::AcceptSave,
-                       dialogo.InitialDir, &dialogo.FileName);
+bool DialogosQt::Guardar(TSaveDialog& dialogo, QWidget* otroDueno) {
+  return ElegirArchivo(otroDueno != nullptr ? otroDueno : dueno, dialogo.Title, dialogo.Filter,
+                       QFileDialog::AcceptSave, dialogo.InitialDir, &dialogo.FileName);
 }
 
-bool DialogosQt::Preguntar(const QString& titulo, const QString& texto) {
-  QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, dueno);
+bool DialogosQt::Preguntar(const QString& titulo, const QString& texto, QWidget* otroDueno) {
+  QWidget* de = otroDueno != nullptr ? otroDueno : dueno;
+  QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, de);
   caja.setDefaultButton(QMessageBox::No);
   const bool si = caja.exec() == QMessageBox::Yes;
-  DevolverFoco(dueno);
+  DevolverFoco(de);
   return si;
 }
 
-void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) {
+void DialogosQt::MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo,
+                                QWidget* otroDueno) {
   QMessageBox caja(tipo == TipoMensaje::Error ? QMessageBox::Warning : QMessageBox::NoIcon, titulo,
-                   texto, QMessageBox::Ok);
+                   texto, QMessageBox::Ok, otroDueno);
   if (titulo.isEmpty())
     QTimer::singleShot(0, &caja, [&caja] { QuitarTituloX11(caja.windowHandle()); });
   caja.exec();
-  DevolverFoco(dueno);
+  DevolverFoco(otroDueno != nullptr ? otroDueno : dueno);
 }

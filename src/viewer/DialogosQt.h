@@ -9,14 +9,17 @@ class QWidget;
 
 class DialogosQt : public IDialogos {
  public:
-  // `dueno` centres the file dialog; message boxes have no owner window.
+  // `dueno`, the main window, centres the boxes asked for without another
+  // owner; a message box asked for so has no owner window.
   explicit DialogosQt(QWidget* ventanaDuena = nullptr) : dueno(ventanaDuena) {}
   // The window exists only after the boxes it may show while it is built.
   void PonerDueno(QWidget* ventanaDuena) { dueno = ventanaDuena; }
   bool Ejecutar(TOpenDialog& dialogo) override;
-  bool Guardar(TSaveDialog& dialogo) override;
-  bool Preguntar(const QString& titulo, const QString& texto) override;
-  void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override;
+  bool Guardar(TSaveDialog& dialogo, QWidget* otroDueno = nullptr) override;
+  bool Preguntar(const QString& titulo, const QString& texto,
+                 QWidget* otroDueno = nullptr) override;
+  void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo,
+                      QWidget* otroDueno = nullptr) override;
 
  private:
   QWidget* dueno;

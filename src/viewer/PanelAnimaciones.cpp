@@ -101,6 +101,11 @@ const trObjetoMovible* PanelAnimaciones::Movible() const {
   return i < nivelAbierto.objetos.movibles.size() ? &nivelAbierto.objetos.movibles[i] : nullptr;
 }
 
+std::optional<std::size_t> PanelAnimaciones::AnimacionElegida() const {
+  if (!elegida || Movible() == nullptr) return std::nullopt;
+  return reproduccion.Posicion().animacion;
+}
+
 void PanelAnimaciones::Actualizar() {
   Pausar();
   elegida = false;

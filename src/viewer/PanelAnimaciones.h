@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "scene/Reproduccion.h"
 
@@ -54,6 +55,9 @@ class PanelAnimaciones : public QWidget {
   void Paso(int sentido);
   bool Reproduciendo() const { return reproduccion.Reproduciendo(); }
   const PosicionAnimacion& Posicion() const { return reproduccion.Posicion(); }
+  // The animation chosen (listed, stepped or played), or none for the rest
+  // pose.
+  std::optional<std::size_t> AnimacionElegida() const;
   // The moveable whose animations are listed, or null.
   const trObjetoMovible* Movible() const;
 

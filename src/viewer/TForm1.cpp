@@ -505,6 +505,7 @@ void TForm1::Objects1Click(QObject* Sender) {
     compartido.fondo = Background1;
     compartido.materialesIluminados = LitMaterials1;
     compartido.leerFactor = [this](float* factor) { return LeerFactorGiro(Edit1->text(), factor); };
+    compartido.salir = Exit1;
     ventanaObjetos = new VentanaObjetos(this, compartido, dialogos);
   }
   ventanaObjetos->show();

@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
@@ -46,6 +48,8 @@ VentanaObjetos::VentanaObjetos(QWidget* padre, const CompartidoObjetos& deLaPrin
   CrearComponentes();
   ConectarVisor();
   resize(kAnchoInicial, kAltoInicial);
+  // Ctrl+Q here as in the main window: its Exit, whatever it does first.
+  if (compartido.salir != nullptr) addAction(compartido.salir);
   // Another level: its list; pages built, materials or background changed:
   // the frame again; the device about to go: the swap chain first.
   observador.nivelReemplazado = [this] { Recargar(); };
@@ -96,8 +100,9 @@ void VentanaObjetos::CrearMenu() {
       Dibujar();
       return;
     }
+    // With an animation chosen, its whole motion.
     const QSize t = TamanoVisor();
-    if (vista.Encuadrar(t.width(), t.height())) Dibujar();
+    if (vista.Encuadrar(t.width(), t.height(), Animaciones->AnimacionElegida())) Dibujar();
   });
   connect(ResetView, &QAction::triggered, this, [this] {
     // A room or the level: at LARA's item, or the whole.
@@ -147,7 +152,6 @@ void VentanaObjetos::CrearComponentes() {
   Lista->setUniformItemSizes(true);
   Invertido = new QCheckBox(QStringLiteral("Flipped"), izquierda);
   Invertido->setObjectName(QStringLiteral("InvertidoObjetos"));
-  Invertido->setToolTip(QStringLiteral("El nivel con sus salas alternas"));
   Estado = new QLabel(izquierda);
   Estado->setObjectName(QStringLiteral("EstadoObjetos"));
   Estado->setWordWrap(true);
@@ -259,11 +263,27 @@ void VentanaObjetos::Recargar() {
     Lista->setCurrentRow(-1);
   }
   Animaciones->Actualizar();
+  ActualizarInvertido();
   AplicarFiltro();
   Lista->scrollToTop();
   PonerTitulo();
   MostrarEstado();
   ActualizarExportar();
+}
+
+void VentanaObjetos::ActualizarInvertido() {
+  const auto& salas = nivelAbierto.salas.salas;
+  const bool alternas =
+      listaMeshes != nullptr && std::any_of(salas.begin(), salas.end(), [&](const trSalaNivel& s) {
+        return s.alterna >= 0 && static_cast<std::size_t>(s.alterna) < salas.size();
+      });
+  if (!alternas) {
+    const QSignalBlocker callado(Invertido);
+    Invertido->setChecked(false);
+  }
+  Invertido->setEnabled(alternas);
+  Invertido->setToolTip(alternas ? QStringLiteral("El nivel con sus salas alternas")
+                                 : QStringLiteral("Este nivel no tiene salas alternas"));
 }
 
 void VentanaObjetos::AplicarFiltro() {
@@ -450,6 +470,41 @@ bool VentanaObjetos::eventFilter(QObject* objeto, QEvent* evento) {
   return QWidget::eventFilter(objeto, evento);
 }
 
+void VentanaObjetos::CaberEnPantalla() {
+  const QScreen* pantalla = screen();
+  if (pantalla == nullptr) return;
+  const QRect zona = pantalla->availableGeometry();
+  QMargins marco = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  if (marco.isNull() && parentWidget() != nullptr && parentWidget()->windowHandle() != nullptr)
+    marco = parentWidget()->windowHandle()->frameMargins();
+  const QSize mayor(zona.width() - marco.left() - marco.right(),
+                    zona.height() - marco.top() - marco.bottom());
+  const QSize tamano = size().boundedTo(mayor).expandedTo(minimumSizeHint());
+  if (tamano != size()) resize(tamano);
+  // move() places the frame's corner.
+  const QSize exterior = tamano.grownBy(marco);
+  const QPoint esquina = isVisible() ? frameGeometry().topLeft() : pos();
+  const QPoint dentro(std::clamp(esquina.x(), zona.left(),
+                                 std::max(zona.left(), zona.right() + 1 - exterior.width())),
+                      std::clamp(esquina.y(), zona.top(),
+                                 std::max(zona.top(), zona.bottom() + 1 - exterior.height())));
+  if (dentro != esquina) move(dentro);
+}
+
+void VentanaObjetos::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  CaberEnPantalla();
+}
+
+// A window manager adds its frame after the window is shown and then moves
+// the window into it: the margins are known from that move on.
+void VentanaObjetos::moveEvent(QMoveEvent* evento) {
+  QWidget::moveEvent(evento);
+  if (acomodada || windowHandle() == nullptr || windowHandle()->frameMargins().isNull()) return;
+  acomodada = true;
+  CaberEnPantalla();
+}
+
 void VentanaObjetos::closeEvent(QCloseEvent* evento) {
   // What only this window made goes now (the window itself, on its close).
   vista.Liberar();
@@ -465,7 +520,8 @@ void VentanaObjetos::GuardarCon(
   dialogo.Filter = filtro;
   dialogo.InitialDir = QFile::decodeName(CarpetaGuardado().c_str());
   dialogo.FileName = QString::fromStdString(nombre);
-  if (!dialogos->Guardar(dialogo)) return;
+  // This window's boxes: over it, and it has the keys again after them.
+  if (!dialogos->Guardar(dialogo, this)) return;
   const std::string ruta = QFile::encodeName(dialogo.FileName).toStdString();
   AnotarCarpetaGuardado(ruta);
   const auto confirmar = [this](const std::vector<std::string>& existentes) {
@@ -474,7 +530,8 @@ void VentanaObjetos::GuardarCon(
     return dialogos->Preguntar(
         QStringLiteral("VARIDAZIR"),
         QStringLiteral("Estos archivos ya existen y se reemplazarán:\n\n%1\n¿Reemplazarlos?")
-            .arg(lista));
+            .arg(lista),
+        this);
   };
   std::string motivo;
   escritos.clear();
@@ -482,7 +539,7 @@ void VentanaObjetos::GuardarCon(
     dialogos->MostrarMensaje(QStringLiteral("VARIDAZIR"),
                              QStringLiteral("No se pudo guardar %1: %2")
                                  .arg(dialogo.FileName, QString::fromStdString(motivo)),
-                             TipoMensaje::Error);
+                             TipoMensaje::Error, this);
     MostrarEstado();
     return;
   }

@@ -46,6 +46,9 @@ struct CompartidoObjetos {
   QAction* materialesIluminados = nullptr;
   // The spin factor as the main window reads it; false keeps the last.
   std::function<bool(float*)> leerFactor;
+  // File > Exit: its key quits from this window too, through the main
+  // window's own steps.
+  QAction* salir = nullptr;
 };
 
 class VentanaObjetos : public QWidget {
@@ -65,7 +68,8 @@ class VentanaObjetos : public QWidget {
   QAction* SavePicture;
   QLineEdit* Filtro;
   QListWidget* Lista;
-  // Under the list: the level drawn flipped (its alternate rooms).
+  // Under the list: the level drawn flipped (its alternate rooms); disabled,
+  // unchecked, on a level with none.
   QCheckBox* Invertido;
   // Under the list: the selected moveable's animations and their player.
   PanelAnimaciones* Animaciones;
@@ -90,17 +94,24 @@ class VentanaObjetos : public QWidget {
   // One frame now.
   void Dibujar();
 
-
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void closeEvent(QCloseEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
+  void moveEvent(QMoveEvent* evento) override;
 
  private:
   void CrearMenu();
+  // Smaller and moved when need be, so that the window and its frame lie
+  // in the available area of its screen: with the frame the main window
+  // has until the window manager has framed this one, then with its own.
+  void CaberEnPantalla();
   void CrearComponentes();
   void ConectarVisor();
   void PonerTitulo();
   void AplicarFiltro();
+  // Flipped: enabled when the level has alternate rooms.
+  void ActualizarInvertido();
   void MostrarEstado(const QString& aviso = {});
   void ActualizarExportar();
   bool TeclaVisor(int tecla, Qt::KeyboardModifiers modificadores);
@@ -123,6 +134,7 @@ class VentanaObjetos : public QWidget {
   VistaObjetos vista;
   ControlVuelo* control = nullptr;
   std::vector<std::string> escritos;
+  bool acomodada = false;  // fitted on its screen with its own frame
   // What the viewer tells this window (Visor.h).
   ObservadorVisor observador;
 };

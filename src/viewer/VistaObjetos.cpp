@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "level/Lista_Mesh.h"
 #include "render/dxDevice8.h"
@@ -13,9 +14,7 @@
 #include "viewer/VistaVuelo.h"
 
 namespace {
-std::string Piezas(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " pieza" : " piezas");
-}
+std::string Piezas(std::size_t n) { return std::to_string(n) + (n == 1 ? " pieza" : " piezas"); }
 
 std::string Minusculas(std::string texto) {
   for (char& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -81,8 +80,22 @@ VistaObjetos::VistaObjetos()
 VistaObjetos::~VistaObjetos() { Liberar(); }
 
 void VistaObjetos::CopiarVistaAlRaton() {
-  raton->PonerValores(vista.rotY, vista.rotX, vista.escala, vista.panX / 20.0f,
-                      vista.panY / 20.0f);
+  raton->PonerValores(vista.rotY, vista.rotX, vista.escala, vista.panX / 20.0f, vista.panY / 20.0f);
+  BaseZoom();
+}
+
+void VistaObjetos::BaseZoom() {
+  escalaBase = vista.escala;
+  zoomAcumulado = 0;
+}
+
+void VistaObjetos::Zoom(std::int64_t pixeles) {
+  // The scale is worked out from the step count, never multiplied step by
+  // step, so that going back is exact and rounding cannot pile up.
+  constexpr std::int64_t kMaximo = kPasosZoomMaximo * 10;
+  zoomAcumulado = std::clamp(zoomAcumulado + pixeles, -kMaximo, kMaximo);
+  vista.escala = static_cast<float>(
+      escalaBase * std::pow(kPasoZoom, -static_cast<double>(zoomAcumulado) / 10.0));
 }
 
 namespace {
@@ -132,10 +145,16 @@ void VistaObjetos::Olvidar() {
   entrada = {};
 }
 
-bool VistaObjetos::Encuadrar(std::int32_t ancho, std::int32_t alto) {
-  if (!elegido || listaMeshes == nullptr ||
-      !EncuadrarObjeto(objeto, *listaMeshes, Aspecto(ancho, alto), &vista, ancho, alto))
-    return false;
+bool VistaObjetos::Encuadrar(std::int32_t ancho, std::int32_t alto,
+                             std::optional<std::size_t> animacion) {
+  if (!elegido || listaMeshes == nullptr) return false;
+  const float aspecto = Aspecto(ancho, alto);
+  const bool hecho =
+      animacion && entrada.tipo == trTipoObjeto::Movible
+          ? EncuadrarAnimacion(nivelActual, nivelAbierto.objetos, entrada.indice, *animacion,
+                               centro, *listaMeshes, aspecto, &vista, ancho, alto)
+          : EncuadrarObjeto(objeto, *listaMeshes, aspecto, &vista, ancho, alto);
+  if (!hecho) return false;
   CopiarVistaAlRaton();
   return true;
 }
@@ -147,25 +166,26 @@ void VistaObjetos::Reiniciar() {
 
 void VistaObjetos::Teclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX,
                           std::int32_t pixelesZoom) {
-  raton->Empujar(pixelesRotY, pixelesRotX, pixelesZoom);
+  raton->Empujar(pixelesRotY, pixelesRotX, 0);
   vista.rotY = raton->RotY();
   vista.rotX = raton->RotX();
-  vista.escala = raton->Zoom();
+  if (pixelesZoom != 0) Zoom(pixelesZoom);
 }
 
 void VistaObjetos::Rueda(std::int32_t octavosGrado) {
-  // As the main viewport: a zoom of 10 pixels of Ctrl-drag per notch.
+  // A zoom of 10 pixels of Ctrl-drag per notch, forward closer.
   constexpr std::int64_t kMuesca = 120, kPaso = 10, kMaximo = 100;
   restoRueda += octavosGrado;
   const std::int64_t muescas = std::clamp(restoRueda / kMuesca, -kMaximo, kMaximo);
   restoRueda %= kMuesca;
-  for (std::int64_t i = 0; i < muescas; ++i) Teclas(0, 0, -kPaso);
-  for (std::int64_t i = muescas; i < 0; ++i) Teclas(0, 0, kPaso);
+  if (muescas != 0) Zoom(-muescas * kPaso);
 }
 
 void VistaObjetos::Arrastrar(bool zoom, bool pan, std::int32_t x, std::int32_t y) {
   if (zoom) {
-    vista.escala = raton->AcumularZoom(y);
+    if (siguiendoZoom) Zoom(static_cast<std::int64_t>(y) - ultimoYZoom);
+    ultimoYZoom = y;
+    siguiendoZoom = true;
   } else if (pan) {
     vista.panX = 20.0f * raton->AcumularPanX(x);
     vista.panY = 20.0f * raton->AcumularPanY(y);
@@ -175,7 +195,10 @@ void VistaObjetos::Arrastrar(bool zoom, bool pan, std::int32_t x, std::int32_t y
   }
 }
 
-void VistaObjetos::Soltar() { raton->Soltar(); }
+void VistaObjetos::Soltar() {
+  raton->Soltar();
+  siguiendoZoom = false;
+}
 
 void VistaObjetos::PonerFactor(float factor) { raton->PonerFactor(factor); }
 

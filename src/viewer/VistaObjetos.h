@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,19 +81,33 @@ class VistaObjetos {
   const ObjetoPosado& Objeto() const { return objeto; }
   const VistaMesh& Vista() const { return vista; }
 
-  // F: the object whole and large in ancho x alto from the current turn;
-  // Home: the initial view. The mouse goes on from the view.
-  bool Encuadrar(std::int32_t ancho, std::int32_t alto);
+  // F: the object whole and large in ancho x alto from the current turn
+  // (turned further when it shows little: EncuadrarPuntos); with
+  // `animacion` (one of the selected moveable's), every game frame of it
+  // whole (EncuadrarAnimacion). Home: the initial view. The mouse and the
+  // zoom's steps go on from the view.
+  bool Encuadrar(std::int32_t ancho, std::int32_t alto,
+                 std::optional<std::size_t> animacion = std::nullopt);
   void Reiniciar();
-  // As the main viewport's keys and wheel (NavegarConTeclas,
-  // NavegarConRueda), with this window's accumulator.
+  // The keys and the wheel. The turn goes as the main viewport's
+  // (NavegarConTeclas), with this window's accumulator; the zoom is this
+  // window's own: each 10 pixels (a key, a wheel notch) multiply the scale
+  // by kPasoZoom toward smaller coordinates (+, the wheel forward) or
+  // divide it by kPasoZoom the other way (-, the wheel back). Steps count
+  // from the scale the last fit, reset or selection set, so steps one way
+  // and as many the other give that scale back exactly, and no number of
+  // steps takes it to 0 (nor past kPasosZoomMaximo either way).
   void Teclas(std::int32_t pixelesRotY, std::int32_t pixelesRotX, std::int32_t pixelesZoom);
   void Rueda(std::int32_t octavosGrado);
   // A drag step to (x, y): `zoom` or `pan` as Ctrl or Shift with the right
-  // button, else a turn.
+  // button, else a turn. The zoom follows the rule of the keys, by the
+  // pixels the pointer moved since the last step (whatever the spin factor).
   void Arrastrar(bool zoom, bool pan, std::int32_t x, std::int32_t y);
   void Soltar();
   void PonerFactor(float factor);
+
+  static constexpr double kPasoZoom = 1.25;
+  static constexpr std::int64_t kPasosZoomMaximo = 60;
 
   // One frame into `ventana` (ancho x alto pixels), on the viewer's device
   // with the open level's buffers: the selected object, or only the clear.
@@ -100,8 +115,7 @@ class VistaObjetos {
   bool Dibujar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto);
   // The same frame, read back as RGBA (Save Picture).
   bool Capturar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto,
-                std::int32_t* anchoLeido, std::int32_t* altoLeido,
-                std::vector<std::uint8_t>* rgba);
+                std::int32_t* anchoLeido, std::int32_t* altoLeido, std::vector<std::uint8_t>* rgba);
   // A room or the level (VistaVuelo.h), drawn in place of the object while
   // one is chosen there.
   VistaVuelo& Vuelo() { return *vuelo; }
@@ -116,6 +130,10 @@ class VistaObjetos {
   bool Preparar(IVentanaD3D* ventana, std::int32_t ancho, std::int32_t alto);
   void Terminar();
   void CopiarVistaAlRaton();
+  // The scale the view now has becomes the one the zoom's steps count from.
+  void BaseZoom();
+  // The zoom `pixeles` further (positive: smaller).
+  void Zoom(std::int64_t pixeles);
 
   bool elegido = false;
   EntradaObjeto entrada;
@@ -124,6 +142,10 @@ class VistaObjetos {
   VistaMesh vista;
   std::unique_ptr<MouseD3D> raton;
   std::int64_t restoRueda = 0;
+  float escalaBase = 6.0f;
+  std::int64_t zoomAcumulado = 0;  // pixels since escalaBase, positive toward smaller
+  bool siguiendoZoom = false;
+  std::int32_t ultimoYZoom = 0;
   dxVentanaAdicional* adicional = nullptr;
   IVentanaD3D* ventanaAdicional = nullptr;
   long long cuadros = 0;

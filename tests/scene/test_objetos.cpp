@@ -15,6 +15,7 @@
 #include "platform/gl/ImagenPNG.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/Encuadre.h"
+#include "scene/Reproduccion.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -331,7 +332,8 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
   EXPECT_EQ(Imagen{visor->Ventana().LeerPixeles()}.Pintados(), 0);
   ReiniciarVista(&nivel.vista);
   ASSERT_TRUE(nivel.Encuadrar(1.0f, kLado, kLado));
-  EXPECT_FLOAT_EQ(nivel.vista.rotX, std::numbers::pi_v<float> / 8) << "the first turn tried";
+  // Of the turns tried, a quarter turn of pitch shows a side whole.
+  EXPECT_FLOAT_EQ(nivel.vista.rotX, std::numbers::pi_v<float> / 2) << "the turn showing most";
   EXPECT_EQ(nivel.vista.rotY, 0.0f);
   nivel.Dibujar(visor->Dispositivo());
   ultima.rgba = visor->Ventana().LeerPixeles();
@@ -343,8 +345,162 @@ TEST_F(Objetos, FitTurnsATubeSeenEndOnUntilAFaceShows) {
   ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &objeto, &motivo)) << motivo;
   VistaMesh v;
   ASSERT_TRUE(EncuadrarObjeto(objeto, *nivel.lista, 1.0f, &v, kLado, kLado));
-  EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 8);
+  EXPECT_FLOAT_EQ(v.rotX, std::numbers::pi_v<float> / 2);
   EXPECT_GT(Dibujar(objeto, v).Pintados(), 100);
+}
+
+// A square of half-side `lado` lying nearly flat in the object's x-z plane
+// (its far edge `alzado` higher than its near one), faced on both sides as
+// a plant's quad (or on one): seen from the front (no turn) a thin line, a
+// face showing when it is not quite flat.
+escritor::Mesh Suelo(std::int16_t lado, std::int16_t alzado, std::uint16_t textura,
+                     bool dosCaras = true) {
+  escritor::Mesh m;
+  const auto s = lado, n = static_cast<std::int16_t>(-lado);
+  const auto arriba = static_cast<std::int16_t>(-alzado / 2),
+             abajo = static_cast<std::int16_t>(alzado / 2);
+  m.vertices = {{s, arriba, n}, {n, arriba, n}, {n, abajo, s}, {s, abajo, s}};
+  m.rectangulos = {{{0, 1, 2, 3}, textura, 0}};
+  if (dosCaras) m.rectangulos.push_back({{3, 2, 1, 0}, textura, 0});
+  return m;
+}
+
+// Fit from no turn, for objects that show little from the front and for
+// objects that do not: turned only when another turn shows four times as
+// much of the faces. A flat static seen nearly edge-on (a plant's quad, a
+// thin line from the front that the check for nothing shown lets pass), or
+// a single quad seen exactly edge-on, then covers at least a quarter of
+// what the best of the turns Fit tries covers, each fitted; a long object
+// (two cubes 600 apart) and a square facing the camera keep their turn.
+TEST_F(Objetos, FitTurnsAnObjectSeenEdgeOnToTheTurnShowingMostAndKeepsTheOthers) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Suelo(100, 12, kVerde), Cuadrado(100, 0, kRojo), escritor::MeshCubo(20, kAzul),
+              Suelo(100, 0, kGris, false)};
+  n.meshesEstaticos = escritor::SeccionEstaticos(
+      {{.id = 3, .puntero = 0}, {.id = 4, .puntero = 1}, {.id = 5, .puntero = 4}});
+  n.arbolesMesh = escritor::SeccionArboles({{0, 600, 0, 0}});
+  n.movibles =
+      escritor::SeccionMovibles({{.id = 7, .meshes = 2, .primerPuntero = 2, .animacion = 0xFFFF}});
+  std::vector<std::uint32_t> offsets;
+  escritor::EscribirMeshes(n.meshes, &offsets);
+  n.punterosMesh =
+      escritor::SeccionPunteros({offsets[0], offsets[1], offsets[2], offsets[2], offsets[3]});
+  Abrir(n);
+  const Lista_Mesh& lista = *visor->nivel.lista;
+  constexpr float kOctavo = std::numbers::pi_v<float> / 8;
+
+  struct Caso {
+    const char* nombre;
+    trTipoObjeto tipo;
+    std::int32_t indice;
+    bool girado;
+  };
+  const Caso casos[] = {{"flat static nearly edge-on", trTipoObjeto::Estatico, 0, true},
+                        {"one-faced flat static edge-on", trTipoObjeto::Estatico, 2, true},
+                        {"square facing the camera", trTipoObjeto::Estatico, 1, false},
+                        {"two cubes in a row", trTipoObjeto::Movible, 0, false}};
+  for (const Caso& c : casos) {
+    ObjetoPosado objeto;
+    std::string motivo;
+    ASSERT_TRUE(c.tipo == trTipoObjeto::Estatico
+                    ? PosarObjetoEstatico(visor->nivel.objetos, c.indice, &objeto, &motivo)
+                    : PosarObjetoMovible(visor->nivel.nivel, visor->nivel.objetos, c.indice,
+                                         &objeto, &motivo))
+        << motivo;
+    VistaMesh v;
+    ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &v, kLado, kLado));
+    EXPECT_EQ(v.rotX != 0 || v.rotY != 0, c.girado) << c.nombre;
+    if (!c.girado) continue;
+    const int pintados = Dibujar(objeto, v).Pintados();
+    // Every turn Fit tries, and none, each fitted where it is.
+    int mejor = 0;
+    for (int eje = 0; eje < 2; ++eje)
+      for (int paso = -4; paso <= 4; ++paso) {
+        VistaMesh otra;
+        (eje == 0 ? otra.rotX : otra.rotY) = paso * kOctavo;
+        ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &otra, 0, 0));
+        mejor = std::max(mejor, Dibujar(objeto, otra).Pintados());
+      }
+    EXPECT_GE(pintados * 4, mejor) << c.nombre << ": " << pintados << " of " << mejor;
+    // Unturned, a thin line or nothing.
+    VistaMesh deCanto;
+    ASSERT_TRUE(EncuadrarObjeto(objeto, lista, 1.0f, &deCanto, 0, 0));
+    EXPECT_LT(Dibujar(objeto, deCanto).Pintados() * 4, mejor) << c.nombre;
+  }
+}
+
+// Keyframes of one piece at the root offsets given, one key per game frame
+// `ritmo` apart, as animation 0 of a moveable of that piece.
+void AnimarRaiz(escritor::Nivel* n, std::uint8_t ritmo,
+                const std::vector<std::array<std::int16_t, 3>>& raices) {
+  std::vector<std::uint16_t> palabras;
+  std::uint8_t tamano = 0;
+  for (const auto& r : raices) {
+    const std::vector<std::uint16_t> w = Clave(r[0], r[1], r[2], {Giro(1, 0)});
+    palabras.insert(palabras.end(), w.begin(), w.end());
+    tamano = static_cast<std::uint8_t>(w.size());
+  }
+  n->cuadros = escritor::SeccionPalabras(palabras);
+  const auto ultimo = static_cast<std::uint16_t>((raices.size() - 1) * ritmo);
+  n->animaciones = escritor::SeccionAnimaciones(
+      {{.ritmo = ritmo, .tamano = tamano, .primerCuadro = 0, .ultimoCuadro = ultimo}});
+}
+
+// Whether anything is drawn on the image's outermost pixels.
+bool TocaElBorde(const Imagen& im) {
+  for (int k = 0; k < kLado; ++k)
+    if (im.En(k, 0) != kMagenta || im.En(k, kLado - 1) != kMagenta || im.En(0, k) != kMagenta ||
+        im.En(kLado - 1, k) != kMagenta)
+      return true;
+  return false;
+}
+
+// A square whose root goes 400 along x over five game frames, the pivot its
+// rest pose's centre: fitted at rest the last frames leave the picture;
+// fitted over the animation every frame is drawn whole, and large.
+TEST_F(Objetos, FitOverAnAnimationKeepsEveryFrameOfItInside) {
+  escritor::Nivel n = NivelConPaginas();
+  n.meshes = {Cuadrado(40, 0, kRojo)};
+  AnimarRaiz(&n, 4, {{0, 0, 0}, {400, 0, 0}});
+  n.movibles = escritor::SeccionMovibles({{.id = 30, .meshes = 1}});
+  Abrir(n);
+  NivelAbierto& nivel = visor->nivel;
+  ObjetoPosado reposo;
+  std::string motivo;
+  ASSERT_TRUE(PosarObjetoMovible(nivel.nivel, nivel.objetos, 0, &reposo, &motivo)) << motivo;
+  std::array<double, 3> centro{};
+  ASSERT_TRUE(CentroObjeto(reposo, *nivel.lista, &centro));
+  const auto cuadro = [&](std::uint32_t f) {
+    ObjetoPosado pose;
+    EXPECT_TRUE(
+        PosarCuadroCentrado(nivel.nivel, nivel.objetos, 0, {0, f, false}, centro, &pose, &motivo))
+        << motivo;
+    return pose;
+  };
+  ASSERT_EQ(nivel.objetos.movibles[0].animaciones.at(0).cuadros, 5u);
+
+  VistaMesh enReposo;
+  ASSERT_TRUE(EncuadrarObjeto(cuadro(0), *nivel.lista, 1.0f, &enReposo, kLado, kLado));
+  const Imagen fuera = Dibujar(cuadro(4), enReposo);
+  EXPECT_TRUE(TocaElBorde(fuera) || fuera.Pintados() == 0) << "the rest fit loses the last frame";
+
+  VistaMesh v;
+  ASSERT_TRUE(EncuadrarAnimacion(nivel.nivel, nivel.objetos, 0, 0, centro, *nivel.lista, 1.0f, &v,
+                                 kLado, kLado));
+  EXPECT_EQ(v.rotX, 0.0f);
+  EXPECT_EQ(v.rotY, 0.0f);
+  for (std::uint32_t f = 0; f < 5; ++f) {
+    const Imagen im = Dibujar(cuadro(f), v);
+    EXPECT_FALSE(TocaElBorde(im)) << "frame " << f;
+    // 480 units across in all, 80 of them the square: about a sixth of the
+    // picture's width, squared.
+    EXPECT_GT(im.Pintados(), kLado * kLado / 60) << "frame " << f;
+  }
+  // An animation the moveable does not have changes nothing.
+  const VistaMesh antes = v;
+  EXPECT_FALSE(EncuadrarAnimacion(nivel.nivel, nivel.objetos, 0, 1, centro, *nivel.lista, 1.0f, &v,
+                                  kLado, kLado));
+  EXPECT_EQ(v.escala, antes.escala);
 }
 
 TEST_F(Objetos, PosingRefusesWhatItCannotPlace) {

@@ -234,6 +234,29 @@ TEST(CliRender, PosesAMoveableAtAFrameOfItsAnimations) {
   EXPECT_EQ(dibujar("--anim 1 --frame 0"), clave1);
   EXPECT_EQ(dibujar("--frame 1"), clave1);  // animation 0 when only the frame is given
 
+  // --fit with --anim: every frame of the animation fitted at once, so its
+  // frames share one view, which differs from each frame's own fit.
+  const auto encuadrada = [&](const std::string& opciones) {
+    const std::string salida = testing::TempDir() + "/render_animacion_fit.png";
+    const ResultadoCli r = EjecutarCli("render '" + nivel + "' --moveable 0 " + opciones +
+                                       " --fit --size 64x80 --out '" + salida + "'");
+    EXPECT_EQ(r.codigo, 0) << opciones << ": " << r.errores;
+    return LeerPNG(salida);
+  };
+  const Imagen propia = encuadrada("");
+  const Imagen cuadro0 = encuadrada("--anim 0 --frame 0");
+  const Imagen cuadro1 = encuadrada("--anim 0 --frame 1");
+  EXPECT_NE(cuadro0.rgba, propia.rgba) << "the motion's fit, not the rest pose's";
+  EXPECT_NE(cuadro1.rgba, cuadro0.rgba);
+  for (const Imagen* img : {&cuadro0, &cuadro1}) {
+    int borde = 0;
+    for (int x = 0; x < img->ancho; ++x)
+      borde += !EsMagenta(img->Pixel(x, 0)) + !EsMagenta(img->Pixel(x, img->alto - 1));
+    for (int y = 0; y < img->alto; ++y)
+      borde += !EsMagenta(img->Pixel(0, y)) + !EsMagenta(img->Pixel(img->ancho - 1, y));
+    EXPECT_EQ(borde, 0) << "whole inside";
+  }
+
   // Out of range: exit 2, the range in the message, nothing written.
   const std::string salida = testing::TempDir() + "/render_animacion_no.png";
   const std::pair<std::string, const char*> casos[] = {

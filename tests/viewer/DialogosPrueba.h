@@ -13,6 +13,7 @@
 struct DialogoVisto {
   QString titulo;
   QString filtro;
+  QWidget* dueno = nullptr;  // the window it was asked from; null: the main one
 };
 
 struct MensajeVisto {
@@ -22,6 +23,7 @@ struct MensajeVisto {
   // Whatever the test wants to know about the moment the box was up
   // (filled by `alMostrar`).
   std::size_t momento = 0;
+  QWidget* dueno = nullptr;
 };
 
 class DialogosPrueba : public IDialogos {
@@ -32,20 +34,21 @@ class DialogosPrueba : public IDialogos {
     dialogo.FileName = archivo;
     return true;
   }
-  bool Guardar(TSaveDialog& dialogo) override {
-    guardados.push_back({dialogo.Title, dialogo.Filter});
+  bool Guardar(TSaveDialog& dialogo, QWidget* dueno = nullptr) override {
+    guardados.push_back({dialogo.Title, dialogo.Filter, dueno});
     sugeridos.push_back(dialogo.FileName);
     carpetas.push_back(dialogo.InitialDir);
     if (cancelar) return false;
     dialogo.FileName = archivoGuardar;
     return true;
   }
-  bool Preguntar(const QString& titulo, const QString& texto) override {
-    preguntas.push_back({titulo, texto, TipoMensaje::Aviso, alMostrar ? alMostrar() : 0});
+  bool Preguntar(const QString& titulo, const QString& texto, QWidget* dueno = nullptr) override {
+    preguntas.push_back({titulo, texto, TipoMensaje::Aviso, alMostrar ? alMostrar() : 0, dueno});
     return responderSi;
   }
-  void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo) override {
-    mensajes.push_back({titulo, texto, tipo, alMostrar ? alMostrar() : 0});
+  void MostrarMensaje(const QString& titulo, const QString& texto, TipoMensaje tipo,
+                      QWidget* dueno = nullptr) override {
+    mensajes.push_back({titulo, texto, tipo, alMostrar ? alMostrar() : 0, dueno});
   }
 
   // Answers.

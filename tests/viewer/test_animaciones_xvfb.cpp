@@ -262,6 +262,73 @@ TEST(AnimacionesXvfb, StepSliderFollowNextPlayAndPauseOnAKnownChain) {
   form.close();
 }
 
+// Whether the picture of `objetos` has anything on its outermost pixels.
+bool TocaElBorde(const QImage& imagen) {
+  const QRect caja = Ocupado(imagen);
+  return !caja.isEmpty() &&
+         (caja.left() == 0 || caja.top() == 0 || caja.right() == imagen.width() - 1 ||
+          caja.bottom() == imagen.height() - 1);
+}
+
+// Every game frame of the animation chosen in `panel`, stepped with period
+// from its first: each drawn whole, nothing at the viewport's edge. Returns
+// how many frames were looked at; screenshots every `cada` frames go into
+// animaciones_xvfb_<nombre>_<frame>.png.
+int CadaCuadroDentro(VentanaObjetos* objetos, const QString& nombre, int cada) {
+  PanelAnimaciones* panel = objetos->Animaciones;
+  QWindow* visor = objetos->Visor();
+  const std::size_t animacion = panel->Posicion().animacion;
+  const int cuadros = panel->Deslizador->maximum() + 1;
+  panel->Deslizador->setValue(0);
+  CorrerBucle(100);
+  for (int f = 0; f < cuadros; ++f) {
+    if (f > 0) QTest::keyClick(visor, Qt::Key_Period);
+    CorrerBucle(30);
+    EXPECT_EQ(panel->Posicion(), (P{animacion, static_cast<std::uint32_t>(f)}));
+    const QImage imagen = Captura(visor);
+    if (f % cada == 0) imagen.save(QStringLiteral("animaciones_xvfb_%1_%2.png").arg(nombre).arg(f));
+    EXPECT_FALSE(Ocupado(imagen).isEmpty()) << "frame " << f << " drawn";
+    EXPECT_FALSE(TocaElBorde(imagen)) << "frame " << f << " at the edge";
+  }
+  return cuadros;
+}
+
+// F with an animation chosen frames its whole motion: animation 1 of the
+// known chain moves the root 100 to 150 along -x from the rest pose, so
+// that at the rest pose's fit one of its cubes is out of the picture; after
+// F every frame of it is whole inside, and the turn is kept.
+TEST(AnimacionesXvfb, FWithAnAnimationChosenFramesEveryFrameOfIt) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("movimiento.tr4", NivelAnimado())));
+  VentanaObjetos* objetos = AbrirObjetos(form);
+  ASSERT_NE(objetos, nullptr);
+  objetos->Lista->setCurrentRow(0);
+  CorrerBucle(300);
+  PanelAnimaciones* panel = objetos->Animaciones;
+  QWindow* visor = objetos->Visor();
+  panel->Lista->setCurrentRow(1);
+  CorrerBucle(200);
+  // At the rest pose's fit one cube is out of the picture.
+  EXPECT_LT(Ocupado(Captura(visor)).width(), visor->width() / 4) << "the rest pose's fit";
+  QTest::mouseClick(visor, Qt::LeftButton, {}, QPoint(visor->width() / 2, visor->height() / 2));
+  QTest::keyClick(visor, Qt::Key_F);
+  CorrerBucle(200);
+  EXPECT_EQ(objetos->Vista().Vista().rotX, 0.0f);
+  EXPECT_EQ(objetos->Vista().Vista().rotY, 0.0f);
+  EXPECT_EQ(CadaCuadroDentro(objetos, QStringLiteral("movimiento"), 5), 6);
+  panel->Deslizador->setValue(0);
+  CorrerBucle(100);
+  EXPECT_GT(Ocupado(Captura(visor)).width(), visor->width() / 2) << "both cubes, large";
+  form.close();
+}
+
 // The closing check on a real level, when the folder of levels is there:
 // LARA by the filter, Space plays (pictures 0.4 s apart differ), Space
 // pauses (pictures 1 s apart equal, at most 2 CPU ticks in 3 s). A strip of
@@ -310,6 +377,47 @@ TEST(AnimacionesXvfb, OnTitleNgLaraPlaysAndPauses) {
   const long long ticks = TicksCPU();
   CorrerBucle(3000);
   EXPECT_LE(TicksCPU() - ticks, 2) << "in 3 s, clock ticks of " << sysconf(_SC_CLK_TCK);
+  form.close();
+}
+
+// The closing check of Fit over a motion, when the folder of levels is
+// there: LARA's animation 0 chosen, F, then every game frame of it stepped
+// and a second of it played: no frame's LARA at the viewport's edge.
+TEST(AnimacionesXvfb, OnTitleNgLarasAnimationZeroAfterFStaysInsideEveryFrame) {
+  const std::string ruta = std::string(VARIDAZIR_NIVELES) + "/title-ng.tr4";
+  if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "no " << ruta;
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(ruta));
+  VentanaObjetos* objetos = AbrirObjetos(form);
+  ASSERT_NE(objetos, nullptr);
+  objetos->resize(1400, 900);
+  CorrerBucle(300);
+  QTest::keyClicks(objetos->Filtro, QStringLiteral("LARA_SKIN"));
+  QTest::keyClick(objetos->Filtro, Qt::Key_Return);
+  CorrerBucle(500);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  ASSERT_EQ(objetos->Vista().Elegida().id, 0u);
+  PanelAnimaciones* panel = objetos->Animaciones;
+  QWindow* visor = objetos->Visor();
+  panel->Lista->setCurrentRow(0);
+  CorrerBucle(200);
+  QTest::mouseClick(visor, Qt::LeftButton, {}, QPoint(visor->width() / 2, visor->height() / 2));
+  QTest::keyClick(visor, Qt::Key_F);
+  CorrerBucle(300);
+  EXPECT_GT(CadaCuadroDentro(objetos, QStringLiteral("lara_f"), 4), 1);
+  QTest::keyClick(visor, Qt::Key_Space);
+  ASSERT_TRUE(panel->Reproduciendo());
+  for (int i = 0; i < 10; ++i) {
+    CorrerBucle(100);
+    EXPECT_FALSE(TocaElBorde(Captura(visor))) << "playing, " << i;
+  }
+  QTest::keyClick(visor, Qt::Key_Space);
   form.close();
 }
 

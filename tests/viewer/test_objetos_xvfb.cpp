@@ -13,20 +13,26 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 
 #include "AyudaXvfb.h"
 #include "DialogosPrueba.h"
 #include "level/EscritorTr4.h"
 #include "platform/gl/D3D8GL.h"
 #include "render/dxDevice8.h"
+#include "viewer/DialogosQt.h"
 #include "viewer/TForm1.h"
 #include "viewer/TListBox.h"
 #include "viewer/VentanaObjetos.h"
@@ -50,13 +56,81 @@ escritor::Nivel NivelObjetos(bool otro) {
   return n;
 }
 
+// The object selected in `objetos` after F, zoomed out step by step and back
+// by the wheel, by - and +, and by a Ctrl+right-drag: a frame drawn at
+// every step, the object's pixels never more going out and never none,
+// and back within 2 % of F's after as many steps in. `nombre` names the
+// screenshots (objetos_xvfb_<nombre>_*.png).
+void ZoomIdaYVuelta(VentanaObjetos* objetos, const QString& nombre) {
+  QWindow* visor = objetos->Visor();
+  const QPoint centro(visor->width() / 2, visor->height() / 2);
+  QTest::mouseClick(visor, Qt::LeftButton, {}, centro);
+  QTest::keyClick(visor, Qt::Key_F);
+  CorrerBucle(200);
+  const QImage ajustada = Captura(visor);
+  const int area = PixelesNoMagenta(ajustada);
+  ASSERT_GT(area, 1000);
+  const auto paso = [&](const std::function<void()>& hacer, const char* como, int i) {
+    const long long antes = objetos->Vista().Cuadros();
+    hacer();
+    CorrerBucle(60);
+    EXPECT_GT(objetos->Vista().Cuadros(), antes) << como << " " << i << ": drawn";
+    return PixelesNoMagenta(Captura(visor));
+  };
+  const auto rueda = [&](int delta) {
+    QWheelEvent e(centro, visor->mapToGlobal(centro), {}, QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(visor, &e);
+  };
+  const auto arrastre = [&](QEvent::Type tipo, int y) {
+    const QPoint p(centro.x(), y);
+    QMouseEvent e(tipo, p, visor->mapToGlobal(p), Qt::RightButton,
+                  tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
+                  Qt::ControlModifier);
+    QApplication::sendEvent(visor, &e);
+  };
+  struct Modo {
+    const char* como;
+    std::function<void()> atras, adelante;
+  };
+  const Modo modos[] = {
+      {"wheel", [&] { rueda(-120); }, [&] { rueda(120); }},
+      {"keys", [&] { QTest::keyClick(visor, Qt::Key_Minus); },
+       [&] { QTest::keyClick(visor, Qt::Key_Plus); }},
+  };
+  for (const Modo& m : modos) {
+    int anterior = area;
+    for (int i = 1; i <= 10; ++i) {
+      const int ahora = paso(m.atras, m.como, i);
+      EXPECT_GT(ahora, 0) << m.como << " " << i << " back: the object is still there";
+      EXPECT_LE(ahora, anterior) << m.como << " " << i << " back";
+      anterior = ahora;
+      if (i == 1 || i == 10)
+        Captura(visor).save(QStringLiteral("objetos_xvfb_%1_%2_%3.png").arg(nombre, m.como).arg(i));
+    }
+    for (int i = 1; i <= 10; ++i) paso(m.adelante, m.como, i);
+    EXPECT_NEAR(PixelesNoMagenta(Captura(visor)), area, area * 0.02) << m.como << ": back at F's";
+  }
+  // About 30 pixels of Ctrl+right-drag down, then back up.
+  arrastre(QEvent::MouseButtonPress, centro.y());
+  for (int y = centro.y(); y <= centro.y() + 30; y += 5) arrastre(QEvent::MouseMove, y);
+  CorrerBucle(60);
+  const QImage lejos = Captura(visor);
+  lejos.save(QStringLiteral("objetos_xvfb_%1_arrastre.png").arg(nombre));
+  EXPECT_GT(PixelesNoMagenta(lejos), 0) << "dragged out: still there";
+  EXPECT_LT(PixelesNoMagenta(lejos), area);
+  for (int y = centro.y() + 25; y >= centro.y(); y -= 5) arrastre(QEvent::MouseMove, y);
+  arrastre(QEvent::MouseButtonRelease, centro.y());
+  CorrerBucle(60);
+  EXPECT_NEAR(PixelesNoMagenta(Captura(visor)), area, area * 0.02) << "dragged back";
+}
+
 TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLevel) {
   Openbox gestor;
   if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
   DialogosPrueba dialogos;
   CarpetaNiveles niveles;
-  const QString nivel =
-      QString::fromStdString(niveles.Guardar("objetos.tr4", NivelObjetos(false)));
+  const QString nivel = QString::fromStdString(niveles.Guardar("objetos.tr4", NivelObjetos(false)));
   const QString otro = QString::fromStdString(niveles.Guardar("otro.tr4", NivelObjetos(true)));
   const QString roto = QString::fromStdString(
       niveles.Guardar("roto.tr4", std::vector<std::uint8_t>{'T', 'R', '4', 0, 1, 2}));
@@ -265,6 +339,144 @@ TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLev
   form.close();
 }
 
+// The zoom on a level written here: moveable 12 (one cube) after F, out
+// and back by the wheel, the keys and a Ctrl+right-drag.
+TEST(ObjetosXvfb, UnderOpenboxTheZoomStepsOutWithoutLosingTheObjectAndBackToTheFit) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("zoom.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(1);
+  CorrerBucle(300);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  ZoomIdaYVuelta(objetos, QStringLiteral("cubo"));
+  form.close();
+}
+
+// Waits for the modal box asked for next and gives it to `hacer` once the
+// window manager has framed it (or, not framed within 2 s, as it is, so that
+// nothing stays open); false when no box came within 5 s or none was framed.
+bool ConLaCaja(const std::function<void(QWidget*)>& hacer) {
+  QElapsedTimer reloj;
+  reloj.start();
+  QWidget* caja = nullptr;
+  while (reloj.elapsed() < 5000 && caja == nullptr) {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w != nullptr && w->isVisible() && w->windowHandle() != nullptr) caja = w;
+    CorrerBucle(50);
+  }
+  if (caja == nullptr) return false;
+  reloj.restart();
+  while (caja->windowHandle()->frameMargins().isNull() && reloj.elapsed() < 2000) CorrerBucle(50);
+  CorrerBucle(300);
+  const bool enmarcada = !caja->windowHandle()->frameMargins().isNull();
+  hacer(caja);
+  return enmarcada;
+}
+
+// Save Picture…, Export… and the question about replacing a file, asked
+// from the Objects window with the program's own dialogs: each opens over
+// that window (its frame inside the window's, centred on it), and Escape
+// gives the keyboard back to it, not to the main window.
+TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowsDialogsOpenOverItAndGiveItTheKeysBack) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  CarpetaNiveles niveles;
+  DialogosQt dialogos;
+  TForm1 form(&dialogos);
+  dialogos.PonerDueno(&form);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  // The depth notice is answered as it comes.
+  QTimer::singleShot(
+      0, [] { ConLaCaja([](QWidget* caja) { QTest::keyClick(caja, Qt::Key_Return); }); });
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("cajas.tr4", NivelObjetos(false))));
+  CorrerBucle(300);
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(0);
+  CorrerBucle(300);
+  ASSERT_TRUE(objetos->Vista().HayObjeto());
+  // Apart from the main window, so that over one is not over the other.
+  const QRect zona = objetos->screen()->availableGeometry();
+  objetos->move(zona.right() + 1 - objetos->frameGeometry().width(),
+                zona.bottom() + 1 - objetos->frameGeometry().height());
+  CorrerBucle(500);
+  const QRect ventana = objetos->frameGeometry();
+  ASSERT_FALSE(ventana.contains(form.frameGeometry().center()));
+
+  QString existente;
+  struct Caso {
+    const char* nombre;
+    QAction* accion;
+    bool preguntar;  // the file dialog answered with an existing file
+  };
+  const Caso casos[] = {{"Save Picture", objetos->SavePicture, false},
+                        {"Export", objetos->ExportObject, false},
+                        {"replace question", objetos->ExportObject, true}};
+  for (const Caso& c : casos) {
+    objetos->activateWindow();
+    CorrerBucle(200);
+    std::vector<QRect> vistas;
+    const auto mirarYSalir = [&](QWidget* caja) {
+      vistas.push_back(caja->frameGeometry());
+      Captura(objetos->windowHandle())
+          .save(QStringLiteral("objetos_xvfb_caja_%1.png")
+                    .arg(QString::fromLatin1(c.nombre).replace(' ', '_')));
+      QTest::keyClick(caja, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, [&] {
+      if (!c.preguntar) {
+        EXPECT_TRUE(ConLaCaja(mirarYSalir)) << c.nombre << ": a framed box";
+        return;
+      }
+      EXPECT_TRUE(ConLaCaja([&](QWidget* caja) {
+        auto* archivos = qobject_cast<QFileDialog*>(caja);
+        if (archivos == nullptr) {
+          QTest::keyClick(caja, Qt::Key_Escape);
+          return;
+        }
+        vistas.push_back(caja->frameGeometry());
+        // The name it suggests, made to exist.
+        existente = archivos->selectedFiles().value(0);
+        QFile f(existente);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(existente);
+        // Once the file dialog's own loop has ended.
+        QTimer::singleShot(
+            300, [&] { EXPECT_TRUE(ConLaCaja(mirarYSalir)) << c.nombre << ": a framed question"; });
+        static_cast<QDialog*>(archivos)->accept();
+      })) << c.nombre
+          << ": a framed file dialog";
+    });
+    c.accion->trigger();
+    CorrerBucle(500);
+    ASSERT_EQ(vistas.size(), c.preguntar ? 2u : 1u) << c.nombre;
+    for (const QRect& caja : vistas) {
+      EXPECT_TRUE(ventana.contains(caja)) << c.nombre << ": " << caja.x() << "," << caja.y() << " "
+                                          << caja.width() << "x" << caja.height();
+      EXPECT_LE((caja.center() - ventana.center()).manhattanLength(), 40) << c.nombre;
+    }
+    EXPECT_EQ(QApplication::activeWindow(), objetos) << c.nombre;
+  }
+  ASSERT_FALSE(existente.isEmpty());
+  EXPECT_EQ(QFileInfo(existente).size(), 0) << "No: nothing written";
+  form.close();
+}
+
 // The closing check on a real level, when the folder of levels is there:
 // "LARA_SKIN" and Return draw LARA whole and large.
 TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
@@ -296,7 +508,78 @@ TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
   Captura(objetos->windowHandle()).save("objetos_xvfb_lara_ventana.png");
   EXPECT_GT(Ocupado(lara).height(), lara.height() * 8 / 10);
   EXPECT_GT(PixelesNoMagenta(lara), lara.width() * lara.height() / 20);
+  // Her fitted scale is about 1: the zoom out steps multiply it down.
+  EXPECT_LT(objetos->Vista().Vista().escala, 2.0f);
+  ZoomIdaYVuelta(objetos, QStringLiteral("lara"));
   form.close();
 }
 
+// Ctrl+Q in the Objects window ends the program as in the main window
+// (through its Exit): the event loop the program runs returns.
+TEST(ObjetosXvfb, UnderOpenboxCtrlQInTheObjectsWindowEndsTheProgram) {
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("salir.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  objetos->Lista->setCurrentRow(0);
+  objetos->activateWindow();
+  CorrerBucle(300);
+  ASSERT_EQ(QApplication::activeWindow(), objetos);
+  bool pulsada = false;
+  QTimer::singleShot(200, [&] {
+    pulsada = true;
+    QTest::keyClick(objetos->Lista, Qt::Key_Q, Qt::ControlModifier);
+  });
+  // Had the key done nothing, the loop ends here with 1.
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(pulsada);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(dispositivoD3D, nullptr) << "released as Exit releases";
+}
+
 }  // namespace
+
+// At a 1024 x 768 screen (its own run of this program: viewer.objetos_xvfb_1024)
+// the Objects window, 1100 x 720 by design, opens smaller, its frame wholly
+// on the screen.
+TEST(ObjetosXvfb1024, UnderOpenboxTheWindowOpensWhollyOnASmallScreen) {
+  const QRect zona = QGuiApplication::primaryScreen()->availableGeometry();
+  if (zona.width() > 1024 || zona.height() > 768) GTEST_SKIP() << "the screen is larger";
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
+  DialogosPrueba dialogos;
+  CarpetaNiveles niveles;
+  TForm1 form(&dialogos);
+  ASSERT_NE(dispositivoD3D, nullptr);
+  form.show();
+  EsperarVentana(&form);
+  form.AbrirArchivo(QString::fromStdString(niveles.Guardar("pantalla.tr4", NivelObjetos(false))));
+  form.activateWindow();
+  QTest::keyClick(form.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  VentanaObjetos* objetos = form.Objetos();
+  ASSERT_NE(objetos, nullptr);
+  EsperarVentana(objetos);
+  CorrerBucle(500);
+  objetos->Lista->setCurrentRow(0);
+  CorrerBucle(300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save("objetos_xvfb_1024.png");
+  EXPECT_FALSE(objetos->windowHandle()->frameMargins().isNull()) << "framed";
+  const QRect marco = objetos->frameGeometry();
+  EXPECT_TRUE(zona.contains(marco))
+      << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
+  EXPECT_LT(objetos->width(), 1100);
+  EXPECT_GT(objetos->width(), 900) << "no smaller than it must be";
+  EXPECT_GT(PixelesNoMagenta(Captura(objetos->Visor())), 1000) << "the object drawn";
+  form.close();
+}

@@ -15,6 +15,7 @@
 #include "scene/Cuadro.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/NivelDibujado.h"
+#include "scene/Reproduccion.h"
 #include "scene/VisorSinPantalla.h"
 
 namespace {
@@ -176,7 +177,13 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
     if (!Posar(nivel, o, &objeto, &motivo)) return Fallo(o.nivel + ": " + motivo);
     VistaMesh vista = o.vista;
     SeleccionarObjeto(visor->Dispositivo());
-    if (o.encuadrar) EncuadrarObjeto(objeto, *nivel.lista, aspecto, &vista, o.ancho, o.alto);
+    // With an animation, its whole motion, as the Objects window's F: a
+    // strip of its frames keeps one view.
+    if (o.encuadrar && !o.pose.reposo)
+      EncuadrarAnimacion(nivel.nivel, nivel.objetos, objeto.objeto, o.pose.animacion, {},
+                         *nivel.lista, aspecto, &vista, o.ancho, o.alto);
+    else if (o.encuadrar)
+      EncuadrarObjeto(objeto, *nivel.lista, aspecto, &vista, o.ancho, o.alto);
     DibujarObjeto(visor->Dispositivo(), vista, objeto, *nivel.lista, o.alambre ? 2 : 0);
   } else {
     nivel.vista = o.vista;
