@@ -175,11 +175,7 @@ void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
 
 void EncuadreObjeto(benchmark::State& estado, const std::string& ruta, bool comprobarGiro) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   const int ancho = comprobarGiro ? 800 : 0, alto = comprobarGiro ? 600 : 0;
   for (auto _ : estado) {
     VistaMesh vista;
@@ -190,11 +186,7 @@ void EncuadreObjeto(benchmark::State& estado, const std::string& ruta, bool comp
 
 void EncuadreAnimacion(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
   CentrarEscena(&escena, &centro);
   const NivelAbierto& nivel = escena.visor->nivel;
