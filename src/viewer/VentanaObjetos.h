@@ -123,6 +123,7 @@ class VentanaObjetos : public QWidget {
   VistaObjetos vista;
   ControlVuelo* control = nullptr;
   std::vector<std::string> escritos;
+  std::int64_t degenerados = 0;  // the triangles of zero area the export of `escritos` left out
   // What the viewer tells this window (Visor.h).
   ObservadorVisor observador;
 };
