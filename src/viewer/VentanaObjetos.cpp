@@ -342,8 +342,9 @@ void VentanaObjetos::MostrarEstado(const QString& aviso) {
     QStringList nombres;
     for (const std::string& e : escritos)
       nombres << QFile::decodeName(std::filesystem::path(e).filename().string().c_str());
-    lineas << QStringLiteral("Escrito: %1").arg(nombres.join(QStringLiteral(", "))) +
-                  QString::fromStdString(TextoDegenerados(degenerados));
+    lineas << QStringLiteral("Escrito%1: %2")
+                  .arg(QString::fromStdString(TextoDegenerados(degenerados)),
+                       nombres.join(QStringLiteral(", ")));
   }
   Estado->setText(lineas.join(QLatin1Char('\n')));
 }

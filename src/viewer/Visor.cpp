@@ -157,9 +157,8 @@ std::int64_t TriangulosDegeneradosEscritos() { return degeneradosEscritos; }
 
 std::string TextoDegenerados(std::int64_t degenerados) {
   if (degenerados <= 0) return {};
-  return " · " + std::to_string(degenerados) +
-         (degenerados == 1 ? " triángulo de área cero omitido"
-                           : " triángulos de área cero omitidos");
+  return " sin " + std::to_string(degenerados) +
+         (degenerados == 1 ? " triángulo de área cero" : " triángulos de área cero");
 }
 
 std::vector<std::string> LineasInformacion() {
@@ -184,8 +183,9 @@ std::vector<std::string> LineasInformacion() {
       nombres += (nombres.empty() ? "" : ", ") + std::filesystem::path(e).filename().string();
     const std::string carpeta = std::filesystem::path(escritos.front()).parent_path().string();
     if (lineas.size() == 4) lineas.erase(lineas.begin() + 2);
-    lineas.push_back("Escrito: " + nombres + (carpeta.empty() ? "" : " en " + carpeta) +
-                     TextoDegenerados(degeneradosEscritos));
+    // The count first: the end of a long line is cut.
+    lineas.push_back("Escrito" + TextoDegenerados(degeneradosEscritos) + ": " + nombres +
+                     (carpeta.empty() ? "" : " en " + carpeta));
   }
   return lineas;
 }

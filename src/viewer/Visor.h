@@ -102,9 +102,10 @@ std::vector<std::string> LineasInformacion();
 // The triangles of zero area the last export written by the functions below
 // left out (ExportacionPreparada::triangulosDegenerados); 0 after a picture.
 std::int64_t TriangulosDegeneradosEscritos();
-// What the information lines add after the files written for `degenerados`
-// triangles of zero area left out: " · N triángulos de área cero
-// omitidos" (" · 1 triángulo de área cero omitido"), or nothing for none.
+// What the information lines add after "Escrito" for `degenerados`
+// triangles of zero area left out, "Escrito sin N triángulos de área cero:
+// FILES": " sin N triángulos de área cero" (" sin 1 triángulo de área
+// cero"), or nothing for none.
 std::string TextoDegenerados(std::int64_t degenerados);
 
 // Export > Lit Materials: every export from the window writes lit materials,

@@ -76,7 +76,8 @@ class CarpetaProtegida {
       omitida = "la carpeta acepta archivos: " + ruta;
   }
   ~CarpetaProtegida() {
-    if (inmutable_) std::system(("chattr -i '" + ruta_ + "'").c_str());
+    if (inmutable_ && std::system(("chattr -i '" + ruta_ + "'").c_str()) != 0)
+      ADD_FAILURE() << "chattr -i " << ruta_;
     ::chmod(ruta_.c_str(), 0755);
     fs::remove_all(ruta_);
   }

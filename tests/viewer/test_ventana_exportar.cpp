@@ -216,14 +216,13 @@ TEST_F(Ventana, TheInformationLineCountsTheTrianglesOfZeroAreaLeftOut) {
   for (const Caso& c : casos) {
     dialogos.archivoGuardar = carpeta + "/" + c.elegido;
     c.accion->trigger();
+    // The count first, where a long line is not cut.
     const QString ultima = form->Label2->text().split('\n').back();
-    EXPECT_TRUE(ultima.startsWith("Escrito: " + c.elegido)) << ultima.toStdString();
-    if (c.degenerados > 0)
-      EXPECT_TRUE(ultima.endsWith(QStringLiteral(" · %1 triángulos de área cero omitidos")
-                                      .arg(c.degenerados)))
-          << ultima.toStdString();
-    else
-      EXPECT_FALSE(ultima.contains(QStringLiteral("área cero"))) << ultima.toStdString();
+    const QString inicio =
+        c.degenerados > 0
+            ? QStringLiteral("Escrito sin %1 triángulos de área cero: ").arg(c.degenerados)
+            : QStringLiteral("Escrito: ");
+    EXPECT_TRUE(ultima.startsWith(inicio + c.elegido)) << ultima.toStdString();
   }
 }
 
