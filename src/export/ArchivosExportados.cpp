@@ -1,10 +1,9 @@
 #include "export/ArchivosExportados.h"
 
 #include <cctype>
-#include <cstdio>
-#include <memory>
 
 #include "export/Escritores.h"
+#include "platform/archivos/EscrituraSegura.h"
 
 namespace {
 
@@ -57,17 +56,13 @@ bool ArchivosEscena(const EscenaExportada& escena, FormatoExportacion formato,
 
 bool GuardarArchivos(const std::string& carpeta, const std::vector<ArchivoExportado>& archivos,
                      std::string* motivo) {
-  for (const ArchivoExportado& a : archivos) {
-    const bool separada = carpeta.empty() || carpeta.back() == '/';
-    const std::string ruta = separada ? carpeta + a.nombre : carpeta + "/" + a.nombre;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ruta.c_str(), "wb"), std::fclose);
-    bool bien =
-        f != nullptr && std::fwrite(a.bytes.data(), 1, a.bytes.size(), f.get()) == a.bytes.size();
-    if (f) bien = std::fclose(f.release()) == 0 && bien;
-    if (!bien) {
-      if (motivo) *motivo = "no se puede escribir " + ruta;
-      return false;
-    }
-  }
-  return true;
+  const bool separada = carpeta.empty() || carpeta.back() == '/';
+  std::vector<ArchivoPorEscribir> porEscribir;
+  for (const ArchivoExportado& a : archivos)
+    porEscribir.push_back({separada ? carpeta + a.nombre : carpeta + "/" + a.nombre, a.bytes});
+  std::string razon;
+  std::size_t fallido = 0;
+  if (EscribirArchivos(porEscribir, &razon, &fallido)) return true;
+  if (motivo) *motivo = "no se puede escribir " + porEscribir[fallido].ruta + ": " + razon;
+  return false;
 }

@@ -34,7 +34,10 @@ bool ArchivosEscena(const EscenaExportada& escena, FormatoExportacion formato,
                     const std::string& nombre, std::vector<ArchivoExportado>* archivos,
                     std::string* motivo);
 
-// Writes `archivos` into the folder `carpeta` (empty: the current one).
-// False with a Spanish reason on the first file that cannot be written.
+// Writes `archivos` into the folder `carpeta` (empty: the current one), all
+// of them whole or none (EscribirArchivos: temporary files beside them,
+// renamed over them once every one is written). False with a Spanish
+// reason naming the file and giving the system's reason, e.g. "no se puede
+// escribir out/m.glb: Permission denied"; the files are then as they were.
 bool GuardarArchivos(const std::string& carpeta, const std::vector<ArchivoExportado>& archivos,
                      std::string* motivo);

@@ -1,6 +1,7 @@
 #include "export/EscenaExportada.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 
 #include "level/Lista_Mesh.h"
@@ -17,7 +18,53 @@ struct Cara {
   std::uint16_t vertices[4] = {0, 0, 0, 0};
   int textura = 0;
   ClaveMaterial clave;
+  // Bit t set: triangle t of the face (Triangulo) has zero area and is
+  // left out.
+  std::uint8_t nulos = 0;
 };
+
+// The two triangles the game draws for a rectangle (split along its 2-4
+// diagonal), or the triangle itself, as corner numbers in game winding.
+constexpr int kTriangulosCuadrado[2][3] = {{0, 1, 3}, {1, 2, 3}};
+constexpr int kTrianguloSolo[1][3] = {{0, 1, 2}};
+
+int CantidadTriangulos(const Cara& c) { return c.esquinas == 4 ? 2 : 1; }
+// Triangle t of the face, as its corner numbers.
+const int* Triangulo(const Cara& c, int t) {
+  return c.esquinas == 4 ? kTriangulosCuadrado[t] : kTrianguloSolo[t];
+}
+
+// Whether the triangle a, b, c has zero area: coinciding or collinear
+// corners. Decided exactly, on the 16-bit coordinates the level stores (the
+// cross product of two edges fits in 64 bits): a placement turns and moves,
+// the export's scale is uniform, and neither makes a zero area non-zero nor
+// the reverse, so this is the area after placement too.
+template <typename V>
+bool AreaCero(const V& a, const V& b, const V& c) {
+  const std::int64_t u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+  const std::int64_t v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+  return u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 &&
+         u[0] * v[1] - u[1] * v[0] == 0;
+}
+
+// Marks the triangles of zero area of `c`, whose vertices index `vertices`;
+// true when the face keeps at least one triangle. The ones left out are
+// counted into `*nulos`.
+template <typename Vertices>
+bool MarcarNulos(const Vertices& vertices, Cara* c, std::int64_t* nulos) {
+  int quedan = 0;
+  for (int t = 0; t < CantidadTriangulos(*c); ++t) {
+    const int* k = Triangulo(*c, t);
+    if (AreaCero(vertices[c->vertices[k[0]]], vertices[c->vertices[k[1]]],
+                 vertices[c->vertices[k[2]]])) {
+      c->nulos |= static_cast<std::uint8_t>(1 << t);
+      ++*nulos;
+    } else {
+      ++quedan;
+    }
+  }
+  return quedan > 0;
+}
 
 template <typename Poligono>
 bool Valida(const trNivel& nivel, const trMesh& mesh, const Poligono& p, int esquinas, int paginas,
@@ -36,31 +83,36 @@ bool Valida(const trNivel& nivel, const trMesh& mesh, const Poligono& p, int esq
 }
 
 // The faces of `mesh` that the level can back, rectangles first, each in
-// file order; the others are counted into `*omitidas`.
-std::vector<Cara> Caras(const trNivel& nivel, const trMesh& mesh, std::int64_t* omitidas) {
+// file order; the others are counted into `*omitidas`. Triangles of zero
+// area are marked and counted into `*nulos`; a face with none left is
+// dropped.
+std::vector<Cara> Caras(const trNivel& nivel, const trMesh& mesh, std::int64_t* omitidas,
+                        std::int64_t* nulos) {
   const int paginas = PaginasLegibles(nivel);
   std::vector<Cara> caras;
   for (const trCuadrado& r : mesh.rectangulos) {
     Cara c;
-    if (Valida(nivel, mesh, r, 4, paginas, &c))
-      caras.push_back(c);
-    else
+    if (!Valida(nivel, mesh, r, 4, paginas, &c))
       ++*omitidas;
+    else if (MarcarNulos(mesh.vertices, &c, nulos))
+      caras.push_back(c);
   }
   for (const trTriangulo& t : mesh.triangulos) {
     Cara c;
-    if (Valida(nivel, mesh, t, 3, paginas, &c))
-      caras.push_back(c);
-    else
+    if (!Valida(nivel, mesh, t, 3, paginas, &c))
       ++*omitidas;
+    else if (MarcarNulos(mesh.vertices, &c, nulos))
+      caras.push_back(c);
   }
   return caras;
 }
 
 // The faces of `sala` that the level can back, in stored order (rectangles
-// first); the others are counted into `*omitidas`. A room's face has no
-// effects word: it blends by its object texture and bit 15 alone.
-std::vector<Cara> CarasSala(const trNivel& nivel, const trSalaNivel& sala, std::int64_t* omitidas) {
+// first); the others are counted into `*omitidas`, and triangles of zero
+// area as in Caras. A room's face has no effects word: it blends by its
+// object texture and bit 15 alone.
+std::vector<Cara> CarasSala(const trNivel& nivel, const trSalaNivel& sala, std::int64_t* omitidas,
+                            std::int64_t* nulos) {
   const int paginas = PaginasLegibles(nivel);
   std::vector<Cara> caras;
   for (const trCaraSala& f : sala.caras) {
@@ -79,7 +131,7 @@ std::vector<Cara> CarasSala(const trNivel& nivel, const trSalaNivel& sala, std::
     std::copy(f.vertices.begin(), f.vertices.begin() + f.esquinas, c.vertices);
     c.textura = textura;
     c.clave = {nivel.objetosTextura[textura].atributo, false, (f.textura & 0x8000) != 0};
-    caras.push_back(c);
+    if (MarcarNulos(sala.vertices, &c, nulos)) caras.push_back(c);
   }
   return caras;
 }
@@ -107,11 +159,6 @@ int Numerar(std::map<T, int>& indices, std::vector<T>& lista, const T& clave) {
   return it->second;
 }
 
-// The two triangles the game draws for a rectangle (split along its 2-4
-// diagonal), or the triangle itself, as corner numbers in game winding.
-constexpr int kTriangulosCuadrado[2][3] = {{0, 1, 3}, {1, 2, 3}};
-constexpr int kTrianguloSolo[1][3] = {{0, 1, 2}};
-
 // The triangles of an object mesh (`mesh`) or of a room (`sala`), the other
 // null.
 class ConstructorMalla {
@@ -129,12 +176,12 @@ class ConstructorMalla {
       vertices_.emplace_back();
     }
     const int p = it->second;
-    const auto& triangulos = c.esquinas == 4 ? kTriangulosCuadrado : kTrianguloSolo;
-    const int cuantos = c.esquinas == 4 ? 2 : 1;
-    for (int t = 0; t < cuantos; ++t) {
+    for (int t = 0; t < CantidadTriangulos(c); ++t) {
+      if ((c.nulos >> t) & 1) continue;
       // Game order a, b, c goes out as a, c, b: the turn about z keeps the
       // handedness, so only the reversal flips the fronts to counter-clockwise.
-      for (int k : {triangulos[t][0], triangulos[t][2], triangulos[t][1]})
+      const int* triangulo = Triangulo(c, t);
+      for (int k : {triangulo[0], triangulo[2], triangulo[1]})
         malla_.primitivas[p].indices.push_back(Vertice(p, c, k, region));
     }
   }
@@ -256,11 +303,12 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
   std::vector<RegionPagina> regiones;
   for (const auto& [tipo, indice] : fuentes) {
     if (tipo == 1) {
-      caras.push_back(CarasSala(nivel, salas[indice], &nueva.carasOmitidas));
+      caras.push_back(
+          CarasSala(nivel, salas[indice], &nueva.carasOmitidas, &nueva.triangulosDegenerados));
     } else {
       trMesh* registro = nullptr;
       lista.ObtenerMesh(indice, &registro);
-      caras.push_back(Caras(nivel, *registro, &nueva.carasOmitidas));
+      caras.push_back(Caras(nivel, *registro, &nueva.carasOmitidas, &nueva.triangulosDegenerados));
     }
     for (const Cara& c : caras.back())
       Numerar(regionDe, regiones, Region(nivel, c, opciones.paginasEnteras));
@@ -277,7 +325,7 @@ bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
     for (const Cara& c : caras[i]) {
       constructor.Agregar(c, Numerar(materialDe, nueva.materiales, c.clave),
                           regionDe.at(Region(nivel, c, opciones.paginasEnteras)));
-      nueva.triangulos += c.esquinas == 4 ? 2 : 1;
+      nueva.triangulos += CantidadTriangulos(c) - std::popcount(c.nulos);
     }
     nueva.mallas.push_back(tipo == 1 ? constructor.Tomar(0, indice)
                                      : constructor.Tomar(indice, -1));

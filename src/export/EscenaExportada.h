@@ -121,6 +121,10 @@ struct EscenaExportada {
   // object-texture index (low 15 bits) not below the number of object
   // textures, or a page the level cannot give texels for.
   std::int64_t carasOmitidas = 0;
+  // Triangles left out for having zero area (coinciding or collinear
+  // corners), counted once per mesh built as `triangulos` is. No triangle
+  // of the scene has zero area, placed or not.
+  std::int64_t triangulosDegenerados = 0;
   bool materialesIluminados = false;  // OpcionesExportacion::materialesIluminados
   // The light scale of the vertex colours (kEscalaLuzSala) when a room is
   // exported, 0 otherwise; the files state it.
@@ -137,7 +141,9 @@ struct EscenaExportada {
 // Returns false with a Spanish reason when a node names a mesh the list does
 // not have, a parent that is not an earlier node, or the atlas cannot be
 // built; faces the level cannot back are left out and counted, never read
-// out of bounds. Safe on any level LeerNivel accepted.
+// out of bounds, and so are triangles of zero area (a face whose triangles
+// all have zero area gives no region and no material either). Safe on any
+// level LeerNivel accepted.
 bool ConstruirEscena(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      EscenaExportada* escena, std::string* motivo);

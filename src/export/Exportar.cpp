@@ -36,6 +36,7 @@ bool Preparar(const trNivel& nivel, const Lista_Mesh& lista, const std::vector<t
   if (!ArchivosEscena(escena, formato, nombre, &p.archivos, motivo)) return false;
   p.triangulos = escena.triangulos;
   p.carasOmitidas = escena.carasOmitidas;
+  p.triangulosDegenerados = escena.triangulosDegenerados;
   *preparada = std::move(p);
   return true;
 }
@@ -77,6 +78,7 @@ bool EscribirExportacion(const ExportacionPreparada& preparada, ResumenExportaci
   if (resumen) {
     resumen->triangulos = preparada.triangulos;
     resumen->carasOmitidas = preparada.carasOmitidas;
+    resumen->triangulosDegenerados = preparada.triangulosDegenerados;
     resumen->archivos = preparada.Rutas();
   }
   return true;

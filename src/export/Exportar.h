@@ -18,7 +18,8 @@ struct trSalaNivel;
 struct ResumenExportacion {
   std::int64_t triangulos = 0;
   std::int64_t carasOmitidas = 0;
-  std::vector<std::string> archivos;  // paths written, the requested one first
+  std::int64_t triangulosDegenerados = 0;  // EscenaExportada::triangulosDegenerados
+  std::vector<std::string> archivos;       // paths written, the requested one first
 };
 
 // The node list of one mesh on its own: a root named "mesh-N", unmoved.
@@ -28,7 +29,7 @@ std::vector<NodoExportado> NodosDeMesh(int indice);
 // the format its extension names (FormatoDeRuta), with its companion files
 // beside it. Returns false with a Spanish reason, writing nothing, for an
 // unknown extension or a scene that cannot be built; false with a reason
-// when a file cannot be written (files written before stay).
+// when a file cannot be written (GuardarArchivos: then none is).
 bool ExportarArchivo(const trNivel& nivel, const Lista_Mesh& lista,
                      const std::vector<NodoExportado>& nodos, const OpcionesExportacion& opciones,
                      const std::string& ruta, ResumenExportacion* resumen, std::string* motivo);
@@ -45,6 +46,7 @@ struct ExportacionPreparada {
   std::vector<ArchivoExportado> archivos;  // the requested one first
   std::int64_t triangulos = 0;
   std::int64_t carasOmitidas = 0;
+  std::int64_t triangulosDegenerados = 0;
   // Folder and name of each file, in order.
   std::vector<std::string> Rutas() const;
 };

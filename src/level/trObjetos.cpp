@@ -104,8 +104,10 @@ const char* NombreTipo(trTipoObjeto t) {
 }  // namespace
 
 std::string trProblemaObjeto::Texto() const {
+  const std::string nombre =
+      deTipo == trTipoObjeto::Movible ? NombreMovible(id) : NombreEstatico(id);
   const std::string donde =
-      std::string(NombreTipo(deTipo)) + " " + std::to_string(objeto) +
+      std::string(NombreTipo(deTipo)) + " " + nombre + " (" + std::to_string(id) + ")" +
       (deTipo == trTipoObjeto::Movible &&
                (tipo == Tipo::PunteroFueraDeRango || tipo == Tipo::PunteroSinMesh)
            ? ", pieza " + std::to_string(pieza)
@@ -223,6 +225,9 @@ trObjetosNivel LeerObjetos(const trSeccionesNivel& s, const Lista_Mesh* lista) {
     r.estaticos.push_back(std::move(e));
   }
   LeerAnimaciones(s, &r);
+  for (trProblemaObjeto& p : r.problemas)
+    p.id = p.deTipo == trTipoObjeto::Movible ? r.movibles[static_cast<std::size_t>(p.objeto)].id
+                                             : r.estaticos[static_cast<std::size_t>(p.objeto)].id;
   return r;
 }
 

@@ -110,8 +110,9 @@ struct trUsoMesh {
 };
 
 // Something in the object sections that could not be followed. `objeto`
-// and `pieza` say where (pieza is 0 for a static, a tree and an
-// animation), `animacion` which level animation (-1 when none); `valor` is
+// (its index in movibles or estaticos, whose ID is `id`) and `pieza` say
+// where (pieza is 0 for a static, a tree and an animation), `animacion`
+// which level animation (-1 when none); `valor` is
 // the offending number: the pointer index, the pointer's byte offset, the
 // tree's word index, the moveable's mesh count, or the one each animation
 // kind below names.
@@ -142,8 +143,10 @@ struct trProblemaObjeto {
   std::int32_t pieza = 0;
   std::uint32_t valor = 0;
   std::int64_t animacion = -1;
+  std::uint32_t id = 0;  // set by LeerObjetos once the object is read
 
-  // A Spanish sentence naming the object, the piece and the value.
+  // A Spanish sentence naming the object by its name and ID ("movible
+  // LARA_SKIN (8), pieza 2: ..."), the piece and the value.
   std::string Texto() const;
 };
 

@@ -362,7 +362,9 @@ void VentanaObjetos::MostrarEstado(const QString& aviso) {
     QStringList nombres;
     for (const std::string& e : escritos)
       nombres << QFile::decodeName(std::filesystem::path(e).filename().string().c_str());
-    lineas << QStringLiteral("Escrito: %1").arg(nombres.join(QStringLiteral(", ")));
+    lineas << QStringLiteral("Escrito%1: %2")
+                  .arg(QString::fromStdString(TextoDegenerados(degenerados)),
+                       nombres.join(QStringLiteral(", ")));
   }
   Estado->setText(lineas.join(QLatin1Char('\n')));
 }
@@ -568,19 +570,23 @@ void VentanaObjetos::ExportarClick() {
                NombreSalaNivel(sala, invertido),
                [this, sala, invertido](const std::string& ruta, const ConfirmarReemplazo& confirmar,
                                        std::string* motivo) {
-                 return ExportarSalaNivel(sala, invertido, ruta, confirmar, motivo, &escritos);
+                 const bool bien =
+                     ExportarSalaNivel(sala, invertido, ruta, confirmar, motivo, &escritos);
+                 degenerados = TriangulosDegeneradosEscritos();
+                 return bien;
                });
     return;
   }
   if (!vista.HayObjeto()) return;
   const EntradaObjeto e = vista.Elegida();
-  GuardarCon(QStringLiteral("Exportar objeto"),
-             QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
-             NombreObjetoNivel(e.tipo, e.indice),
-             [this, e](const std::string& ruta, const ConfirmarReemplazo& confirmar,
-                       std::string* motivo) {
-               return ExportarObjetoNivel(e.tipo, e.indice, ruta, confirmar, motivo, &escritos);
-             });
+  GuardarCon(
+      QStringLiteral("Exportar objeto"), QStringLiteral("glTF (*.glb *.gltf);;OBJ (*.obj)"),
+      NombreObjetoNivel(e.tipo, e.indice),
+      [this, e](const std::string& ruta, const ConfirmarReemplazo& confirmar, std::string* motivo) {
+        const bool bien = ExportarObjetoNivel(e.tipo, e.indice, ruta, confirmar, motivo, &escritos);
+        degenerados = TriangulosDegeneradosEscritos();
+        return bien;
+      });
 }
 
 void VentanaObjetos::GuardarImagenClick() {
@@ -612,6 +618,7 @@ void VentanaObjetos::GuardarImagenClick() {
                  return true;
                if (!EscribirPNG(ruta, ancho, alto, rgba.data(), motivo)) return false;
                escritos = {ruta};
+               degenerados = 0;
                return true;
              });
 }

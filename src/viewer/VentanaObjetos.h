@@ -135,6 +135,7 @@ class VentanaObjetos : public QWidget {
   ControlVuelo* control = nullptr;
   std::vector<std::string> escritos;
   bool acomodada = false;  // fitted on its screen with its own frame
+  std::int64_t degenerados = 0;  // the triangles of zero area the export of `escritos` left out
   // What the viewer tells this window (Visor.h).
   ObservadorVisor observador;
 };

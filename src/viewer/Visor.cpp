@@ -28,8 +28,10 @@ trMesh*& meshActual = nivelAbierto.mesh;
 bool exportarIluminado = false;
 
 namespace {
-// The files the last export wrote, for the information line.
+// The files the last export wrote, for the information line, and the
+// triangles of zero area it left out.
 std::vector<std::string> escritos;
+std::int64_t degeneradosEscritos = 0;
 // The folder the last save dialog answered with; empty before one did.
 std::string carpetaElegida;
 std::vector<ObservadorVisor*> observadores;
@@ -151,6 +153,14 @@ std::string TextoUsosMesh(std::int32_t indice) {
   return TextoUsos(usos[static_cast<std::size_t>(indice)]);
 }
 
+std::int64_t TriangulosDegeneradosEscritos() { return degeneradosEscritos; }
+
+std::string TextoDegenerados(std::int64_t degenerados) {
+  if (degenerados <= 0) return {};
+  return " sin " + std::to_string(degenerados) +
+         (degenerados == 1 ? " triángulo de área cero" : " triángulos de área cero");
+}
+
 std::vector<std::string> LineasInformacion() {
   std::vector<std::string> lineas;
   if (listaMeshes == nullptr) return lineas;
@@ -173,7 +183,9 @@ std::vector<std::string> LineasInformacion() {
       nombres += (nombres.empty() ? "" : ", ") + std::filesystem::path(e).filename().string();
     const std::string carpeta = std::filesystem::path(escritos.front()).parent_path().string();
     if (lineas.size() == 4) lineas.erase(lineas.begin() + 2);
-    lineas.push_back("Escrito: " + nombres + (carpeta.empty() ? "" : " en " + carpeta));
+    // The count first: the end of a long line is cut.
+    lineas.push_back("Escrito" + TextoDegenerados(degeneradosEscritos) + ": " + nombres +
+                     (carpeta.empty() ? "" : " en " + carpeta));
   }
   return lineas;
 }
@@ -217,6 +229,7 @@ bool Escribir(const ExportacionPreparada& preparada, const ConfirmarReemplazo& c
   if (!PuedeEscribir(rutas, confirmar)) return true;
   if (!EscribirExportacion(preparada, nullptr, motivo)) return false;
   escritos = rutas;
+  degeneradosEscritos = preparada.triangulosDegenerados;
   return true;
 }
 
@@ -279,6 +292,7 @@ bool GuardarImagenVista(const std::string& ruta, const ConfirmarReemplazo& confi
   if (!PuedeEscribir({ruta}, confirmar)) return true;
   if (!EscribirPNG(ruta, ancho, alto, rgba.data(), motivo)) return false;
   escritos = {ruta};
+  degeneradosEscritos = 0;
   return true;
 }
 

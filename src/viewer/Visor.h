@@ -93,10 +93,20 @@ std::string TextoUsosMesh(std::int32_t indice);
 // The information line, up to four lines, in Spanish: the open file's name
 // with its mesh and page counts; the selected mesh's index with its vertex
 // and face counts, and its users; the reader's warning when there is one;
-// the files the last export wrote, until another level or mesh is chosen
-// (in place of the users, which the list's tooltip also gives, when all
-// four are taken). Empty before any level.
+// the files the last export wrote, with the triangles of zero area it left
+// out when it left any (TextoDegenerados), until another level or mesh is
+// chosen (in place of the users, which the list's tooltip also gives, when
+// all four are taken). Empty before any level.
 std::vector<std::string> LineasInformacion();
+
+// The triangles of zero area the last export written by the functions below
+// left out (ExportacionPreparada::triangulosDegenerados); 0 after a picture.
+std::int64_t TriangulosDegeneradosEscritos();
+// What the information lines add after "Escrito" for `degenerados`
+// triangles of zero area left out, "Escrito sin N triángulos de área cero:
+// FILES": " sin N triángulos de área cero" (" sin 1 triángulo de área
+// cero"), or nothing for none.
+std::string TextoDegenerados(std::int64_t degenerados);
 
 // Export > Lit Materials: every export from the window writes lit materials,
 // as `varidazir-cli export --lit` does. Off at start.

@@ -116,6 +116,18 @@ inline std::vector<TrianguloLeido> TriangulosGlb(const GlbLeido& g, int m) {
   return r;
 }
 
+// Whether the triangle a, b, c has zero area: the cross product of two
+// edges is exactly zero. Exact for the game's integer coordinates, and for
+// them carried to the exported space at 1/1024 (the differences and
+// products of such floats are exact in doubles).
+template <typename P>
+bool AreaCero(const P& a, const P& b, const P& c) {
+  const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+  const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+  return u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 &&
+         u[0] * v[1] - u[1] * v[0] == 0;
+}
+
 // A triangle the level says the mesh has: game vertex indices in game
 // winding, the object texture and the corners used.
 struct TrianguloNivel {
@@ -126,10 +138,12 @@ struct TrianguloNivel {
 };
 
 // The mesh's faces the level can back, rectangles as (1, 2, 4) and
-// (2, 3, 4), grouped by material in order of first use within the mesh,
-// which is how the export lays them out for a mesh exported alone.
+// (2, 3, 4), less the triangles of zero area (counted into `*nulos`),
+// grouped by material in order of first use within the mesh by a face with
+// a triangle left, which is how the export lays them out for a mesh
+// exported alone.
 inline std::vector<TrianguloNivel> TriangulosNivel(const trNivel& nivel, const trMesh& m,
-                                                   int paginas) {
+                                                   int paginas, int* nulos = nullptr) {
   std::vector<std::vector<TrianguloNivel>> grupos;
   std::map<std::array<int, 3>, std::size_t> grupoDe;
   auto agregar = [&](const std::uint16_t* v, int n, std::uint16_t textura, std::uint16_t efectos) {
@@ -139,14 +153,25 @@ inline std::vector<TrianguloNivel> TriangulosNivel(const trNivel& nivel, const t
     if (t >= static_cast<int>(nivel.objetosTextura.size())) return;
     if (nivel.objetosTextura[t].Pagina() >= paginas) return;
     const std::array<int, 3> clave{nivel.objetosTextura[t].atributo, efectos & 1, textura >> 15};
-    auto [it, nuevo] = grupoDe.try_emplace(clave, grupos.size());
-    if (nuevo) grupos.emplace_back();
     const int partes[2][3] = {{0, 1, 3}, {1, 2, 3}};
     const int solo[1][3] = {{0, 1, 2}};
+    std::vector<TrianguloNivel> quedan;
     for (int i = 0; i < (n == 4 ? 2 : 1); ++i) {
       const int* e = n == 4 ? partes[i] : solo[i];
-      grupos[it->second].push_back({{v[e[0]], v[e[1]], v[e[2]]}, {e[0], e[1], e[2]}, t, clave});
+      const auto punto = [&](int k) {
+        const trVertice& x = m.vertices[v[e[k]]];
+        return std::array<int, 3>{x.x, x.y, x.z};
+      };
+      if (AreaCero(punto(0), punto(1), punto(2))) {
+        if (nulos) ++*nulos;
+        continue;
+      }
+      quedan.push_back({{v[e[0]], v[e[1]], v[e[2]]}, {e[0], e[1], e[2]}, t, clave});
     }
+    if (quedan.empty()) return;
+    auto [it, nuevo] = grupoDe.try_emplace(clave, grupos.size());
+    if (nuevo) grupos.emplace_back();
+    grupos[it->second].insert(grupos[it->second].end(), quedan.begin(), quedan.end());
   };
   for (const trCuadrado& r : m.rectangulos) agregar(r.vertices, 4, r.textura, r.efectos);
   for (const trTriangulo& t : m.triangulos) agregar(t.vertices, 3, t.textura, t.efectos);

@@ -70,13 +70,15 @@ inline int NodoLlamado(const GlbLeido& g, const std::string& nombre) {
 
 // The faces of room `sala` the level can back, read from its raw records
 // (not through the room reader): rectangles then triangles as stored, in
-// groups by (attribute, double-sided) in order of first use, each rectangle
-// split (0, 1, 3), (1, 2, 3), every triangle's vertex order reversed
-// (a, c, b); each vertex (x, y, z int16 at bytes 0, 2, 4; colour at byte 10)
-// at its world place (x + room x, y, z + room z) carried to (-x, -y, z) /
-// 1024, with its colour min(1, escala x c / 31) per channel.
+// groups by (attribute, double-sided) in order of first use by a face with
+// a triangle left, each rectangle split (0, 1, 3), (1, 2, 3), less the
+// triangles of zero area (counted into `*nulos`), every triangle's vertex
+// order reversed (a, c, b); each vertex (x, y, z int16 at bytes 0, 2, 4;
+// colour at byte 10) at its world place (x + room x, y, z + room z) carried
+// to (-x, -y, z) / 1024, with its colour min(1, escala x c / 31) per
+// channel.
 inline std::vector<TrianguloColor> TriangulosSala(const trNivel& nivel, int sala, int paginas,
-                                                  int escala) {
+                                                  int escala, int* nulos = nullptr) {
   const trSala& s = nivel.salas[static_cast<std::size_t>(sala)];
   const auto i16 = [](const std::uint8_t* p) {
     return static_cast<std::int16_t>(p[0] | p[1] << 8);
@@ -98,12 +100,19 @@ inline std::vector<TrianguloColor> TriangulosSala(const trNivel& nivel, int sala
         nivel.objetosTextura[t].Pagina() >= paginas)
       return;
     const std::array<int, 2> clave{nivel.objetosTextura[t].atributo, textura >> 15};
-    auto [it, nuevo] = grupoDe.try_emplace(clave, grupos.size());
-    if (nuevo) grupos.emplace_back();
     const int partes[2][3] = {{0, 1, 3}, {1, 2, 3}};
     const int solo[3] = {0, 1, 2};
+    std::vector<TrianguloColor> quedan;
     for (int i = 0; i < (esquinas == 4 ? 2 : 1); ++i) {
       const int* e = esquinas == 4 ? partes[i] : solo;
+      const auto punto = [&](int k) {
+        const std::uint8_t* r = s.vertices[v[e[k]]].bytes;
+        return std::array<int, 3>{i16(r), i16(r + 2), i16(r + 4)};
+      };
+      if (AreaCero(punto(0), punto(1), punto(2))) {
+        if (nulos) ++*nulos;
+        continue;
+      }
       const int orden[3] = {e[0], e[2], e[1]};
       TrianguloColor x;
       for (int k = 0; k < 3; ++k) {
@@ -114,8 +123,12 @@ inline std::vector<TrianguloColor> TriangulosSala(const trNivel& nivel, int sala
         const int canales[3] = {(color >> 10) & 31, (color >> 5) & 31, color & 31};
         for (int q = 0; q < 3; ++q) x.color[k][q] = std::min(1.0, escala * canales[q] / 31.0);
       }
-      grupos[it->second].push_back(x);
+      quedan.push_back(x);
     }
+    if (quedan.empty()) return;
+    auto [it, nuevo] = grupoDe.try_emplace(clave, grupos.size());
+    if (nuevo) grupos.emplace_back();
+    grupos[it->second].insert(grupos[it->second].end(), quedan.begin(), quedan.end());
   };
   for (const trRectanguloSala& r : s.rectangulos) agregar(r.bytes, 4);
   for (const trTrianguloSala& t : s.triangulos) agregar(t.bytes, 3);
@@ -172,4 +185,40 @@ inline testing::AssertionResult ColocadoYGirado(const GlbLeido& g, int i, int an
                                            << ": " << leido[c] << " en vez de " << esperado[c];
   }
   return testing::AssertionSuccess();
+}
+
+// How many faces of an OBJ's text have zero area once placed: exactly, or
+// within a rounding of the turn that placed them (the cross product below
+// 1e-9 of the product of the two edges' lengths).
+inline int TriangulosObjAreaCero(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::array<double, 3>> v;
+  int nulos = 0;
+  std::size_t inicio = 0;
+  const std::string texto(bytes.begin(), bytes.end());
+  while (inicio < texto.size()) {
+    std::size_t fin = texto.find('\n', inicio);
+    if (fin == std::string::npos) fin = texto.size();
+    const std::string linea = texto.substr(inicio, fin - inicio);
+    inicio = fin + 1;
+    if (linea.rfind("v ", 0) == 0) {
+      std::array<double, 3> p{};
+      std::sscanf(linea.c_str() + 2, "%lf %lf %lf", &p[0], &p[1], &p[2]);
+      v.push_back(p);
+    } else if (linea.rfind("f ", 0) == 0) {
+      int i[3] = {0, 0, 0};
+      std::sscanf(linea.c_str() + 2, "%d/%*d %d/%*d %d/%*d", &i[0], &i[1], &i[2]);
+      const auto& a = v.at(i[0] - 1);
+      const auto& b = v.at(i[1] - 1);
+      const auto& c = v.at(i[2] - 1);
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      const double x[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                           u[0] * w[1] - u[1] * w[0]};
+      const double cruz = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      const double lados = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
+                           std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+      nulos += cruz <= 1e-9 * lados;
+    }
+  }
+  return nulos;
 }

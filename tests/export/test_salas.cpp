@@ -75,6 +75,35 @@ escritor::Nivel NivelDeSalas() {
   return d;
 }
 
+// NivelDeSalas with faces of zero area when `conAreasCero`: static 3's mesh
+// (2) gains a triangle with two corners at one place (vertex 8 where vertex
+// 0 is; additive, a material nothing else uses) and one with its corners on
+// a line (vertex 9 halfway from 0 to 1; double-sided), after its squares;
+// room 2 gains a rectangle whose second half lies on a line, a triangle on
+// a line and one with two corners at one place. Without, the same level
+// without those faces (their vertices are there all the same).
+escritor::Nivel NivelConAreasCero(bool conAreasCero) {
+  escritor::Nivel d = NivelDeSalas();
+  escritor::Mesh& m = d.meshes[2];
+  m.vertices.push_back({-128, -128, -128});
+  m.vertices.push_back({0, -128, -128});
+  m.normales.push_back({-9459, -9459, -9459});
+  m.normales.push_back({0, -9459, -9459});
+  if (conAreasCero) {
+    m.triangulos.push_back({{0, 8, 1}, 0, 1});
+    m.triangulos.push_back({{9, 1, 0}, 0x8001, 0});
+  }
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(d.meshes, &inicios);
+  d.punterosMesh = escritor::SeccionPunteros({inicios[0], inicios[1], inicios[2]});
+  std::vector<escritor::CaraSala> caras = {{{0, 1, 2, 3}, 0}};
+  if (conAreasCero) caras.insert(caras.end(), {{{3, 0, 1, 4}, 0}, {{0, 1, 4}, 1}, {{0, 5, 2}, 0}});
+  escritor::GeometriaSala(
+      d.salas[2], {{0, 0, 0}, {1024, 0, 0}, {1024, 0, 1024}, {0, 0, 1024}, {2048, 0, 0}, {0, 0, 0}},
+      caras);
+  return d;
+}
+
 struct Nivel {
   trNivel registro;
   std::unique_ptr<Lista_Mesh> lista;
@@ -82,9 +111,9 @@ struct Nivel {
   trSalasNivel salas;
 };
 
-std::unique_ptr<Nivel> Abrir() {
+std::unique_ptr<Nivel> Abrir(const escritor::Nivel& datos = NivelDeSalas()) {
   auto n = std::make_unique<Nivel>();
-  const auto bytes = escritor::EscribirNivel(NivelDeSalas());
+  const auto bytes = escritor::EscribirNivel(datos);
   EXPECT_EQ(LeerNivelMemoria(bytes.data(), bytes.size(), &n->registro), 1);
   Lista_Mesh* lista = nullptr;
   LeerMeshes(n->registro.palabrasMesh.data(), 2 * n->registro.cantidadPalabrasMesh, &lista);
@@ -327,6 +356,61 @@ TEST(ExportarNivel, ObjConLosColoresDeLasSalas) {
       EXPECT_NEAR(atributos.colors[v + 2], 8 / 31.0, 1e-6);
     }
   EXPECT_TRUE(visto);
+}
+
+// Triangles of zero area are left out of every export and counted: the
+// level's and the room's files hold none, glTF or OBJ, and keep the rest;
+// an object's files are byte for byte those of the level without them.
+TEST(ExportarNivel, SinTriangulosDeAreaCero) {
+  const auto n = Abrir(NivelConAreasCero(true));
+  struct Caso {
+    const char* nombre;
+    std::vector<NodoExportado> nodos;
+    int degenerados, triangulos;
+  };
+  std::vector<NodoExportado> estatico;
+  std::string motivo;
+  ASSERT_TRUE(NodosDeEstatico(n->objetos.estaticos[0], &estatico, &motivo)) << motivo;
+  const Caso casos[] = {
+      // Rooms 0 and 2 (3 + 2 + 1), the static's mesh (4) and the items' two
+      // cubes (2 x 4).
+      {"nivel", NodosDeNivel(n->registro, n->objetos, n->salas, false, nullptr), 5, 6 + 4 + 8},
+      {"sala 2", Sala(*n, 2), 3, 3},
+      {"estático 3", estatico, 2, 4},
+  };
+  for (const Caso& c : casos) {
+    EscenaExportada e;
+    const auto glb = Archivos(*n, c.nodos, FormatoExportacion::Glb, "x.glb", &e);
+    EXPECT_EQ(e.triangulosDegenerados, c.degenerados) << c.nombre;
+    EXPECT_EQ(e.triangulos, c.triangulos) << c.nombre;
+    GlbLeido g;
+    ASSERT_TRUE(LeerGlb(glb[0].bytes, &g)) << c.nombre;
+    int enArchivo = 0;
+    for (std::size_t m = 0; m < g.doc["meshes"].size(); ++m)
+      for (const TrianguloLeido& t : TriangulosGlb(g, static_cast<int>(m))) {
+        EXPECT_FALSE(AreaCero(t.p[0], t.p[1], t.p[2])) << c.nombre << " malla " << m;
+        ++enArchivo;
+      }
+    EXPECT_EQ(enArchivo, c.triangulos) << c.nombre;
+    const auto obj = Archivos(*n, c.nodos, FormatoExportacion::Obj, "x.obj");
+    EXPECT_EQ(TriangulosObjAreaCero(obj[0].bytes), 0) << c.nombre;
+  }
+  // Room 2's triangles where its records put them, less the three of zero
+  // area, as counted from the records on their own.
+  int nulos = 0;
+  const auto esperados = TriangulosSala(n->registro, 2, 1, 2, &nulos);
+  EXPECT_EQ(nulos, 3);
+  EXPECT_TRUE(MismosTriangulos(TriangulosNodo(Glb(*n, Sala(*n, 2)), 0), esperados));
+
+  const auto sin = Abrir(NivelConAreasCero(false));
+  std::vector<NodoExportado> estaticoSin;
+  ASSERT_TRUE(NodosDeEstatico(sin->objetos.estaticos[0], &estaticoSin, &motivo)) << motivo;
+  for (FormatoExportacion f : {FormatoExportacion::Glb, FormatoExportacion::Obj}) {
+    const auto con = Archivos(*n, estatico, f, "e.x");
+    const auto otro = Archivos(*sin, estaticoSin, f, "e.x");
+    ASSERT_EQ(con.size(), otro.size());
+    for (std::size_t i = 0; i < con.size(); ++i) EXPECT_EQ(con[i].bytes, otro[i].bytes) << i;
+  }
 }
 
 }  // namespace

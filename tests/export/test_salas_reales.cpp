@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "ayuda_salas.h"
 #include "export/ArchivosExportados.h"
@@ -73,12 +74,14 @@ TEST(ExportarSalasReales, CadaTrianguloDondeLoPonenSusRegistros) {
       ASSERT_TRUE(NodosDeSala(n->salas, i, &nodos, &motivo)) << motivo;
       const GlbLeido g = Glb(*n, nodos);
       EXPECT_EQ(g.doc["asset"]["extras"]["light_scale"], escala);
-      const auto esperados = TriangulosSala(n->registro, i, n->paginas, escala);
+      int nulos = 0;
+      const auto esperados = TriangulosSala(n->registro, i, n->paginas, escala, &nulos);
       const auto leidos = TriangulosNodo(g, 0);
       EXPECT_TRUE(MismosTriangulos(leidos, esperados)) << nombre << " sala " << i;
       const trSala& s = n->registro.salas[i];
-      EXPECT_EQ(static_cast<int>(leidos.size()), 2 * std::max<int>(0, s.cantidadRectangulos) +
-                                                     std::max<int>(0, s.cantidadTriangulos))
+      EXPECT_EQ(
+          static_cast<int>(leidos.size()) + nulos,
+          2 * std::max<int>(0, s.cantidadRectangulos) + std::max<int>(0, s.cantidadTriangulos))
           << nombre << " sala " << i;
       const int enNivel = NodoLlamado(nivel, "room-" + std::to_string(i));
       if (n->salas.salas[i].esAlterna) {
@@ -141,6 +144,52 @@ TEST(ExportarSalasReales, EstaticosEItemsEnSuSitioYGiro) {
                                     {double(it.x), double(it.y), double(it.z)}))
             << nombre;
       }
+    }
+  }
+}
+
+// The level, normal and flipped, holds no triangle of zero area, in the
+// glTF (each mesh's own positions, exact at 1/1024) and in the OBJ (placed,
+// where a turn leaves a zero area a rounding away from zero, so within
+// 1e-9 of the product of the edges); the count left out is the one its
+// rooms' and meshes' records give, each mesh counted once.
+TEST(ExportarSalasReales, ElNivelNoTieneTriangulosDeAreaCero) {
+  for (const char* nombre : kNiveles) {
+    auto n = AbrirReal(nombre);
+    if (!n) GTEST_SKIP() << "sin niveles reales en " << VARIDAZIR_LEVELS_DIR;
+    for (bool volteado : {false, true}) {
+      const std::vector<NodoExportado> nodos =
+          NodosDeNivel(n->registro, n->objetos, n->salas, volteado, nullptr);
+      EscenaExportada e;
+      std::string motivo;
+      ASSERT_TRUE(ConstruirEscena(n->registro, *n->lista, n->salas.salas, nodos, {}, &e, &motivo))
+          << motivo;
+      int esperados = 0;
+      std::set<int> meshes;
+      for (const NodoExportado& x : nodos) {
+        if (x.sala >= 0) TriangulosSala(n->registro, x.sala, n->paginas, 2, &esperados);
+        trMesh* m = nullptr;
+        if (x.mesh >= 0 && meshes.insert(x.mesh).second && n->lista->ObtenerMesh(x.mesh, &m))
+          TriangulosNivel(n->registro, *m, n->paginas, &esperados);
+      }
+      EXPECT_EQ(e.triangulosDegenerados, esperados) << nombre << (volteado ? " volteado" : "");
+      std::printf("%s%s: %lld triángulos de área cero omitidos de %lld\n", nombre,
+                  volteado ? " (volteado)" : "", static_cast<long long>(e.triangulosDegenerados),
+                  static_cast<long long>(e.triangulos + e.triangulosDegenerados));
+
+      std::vector<ArchivoExportado> glb, obj;
+      ASSERT_TRUE(ArchivosEscena(e, FormatoExportacion::Glb, "x.glb", &glb, &motivo)) << motivo;
+      ASSERT_TRUE(ArchivosEscena(e, FormatoExportacion::Obj, "x.obj", &obj, &motivo)) << motivo;
+      GlbLeido g;
+      ASSERT_TRUE(LeerGlb(glb[0].bytes, &g));
+      std::int64_t enArchivo = 0;
+      for (std::size_t m = 0; m < g.doc["meshes"].size(); ++m)
+        for (const TrianguloLeido& t : TriangulosGlb(g, static_cast<int>(m))) {
+          EXPECT_FALSE(AreaCero(t.p[0], t.p[1], t.p[2])) << nombre << " malla " << m;
+          ++enArchivo;
+        }
+      EXPECT_EQ(enArchivo, e.triangulos) << nombre;
+      EXPECT_EQ(TriangulosObjAreaCero(obj[0].bytes), 0) << nombre;
     }
   }
 }

@@ -225,6 +225,10 @@ TEST(Objetos, ProblemasSeInformanSinSeguirlos) {
     EXPECT_EQ(p[i].objeto, esperados[i].objeto) << i;
     EXPECT_EQ(p[i].pieza, esperados[i].pieza) << i;
     EXPECT_EQ(p[i].valor, esperados[i].valor) << i;
+    const auto objeto = static_cast<std::size_t>(p[i].objeto);
+    EXPECT_EQ(p[i].id, p[i].deTipo == trTipoObjeto::Movible ? r->objetos.movibles[objeto].id
+                                                            : r->objetos.estaticos[objeto].id)
+        << i;
     EXPECT_FALSE(p[i].Texto().empty()) << i;
   }
 }

@@ -15,13 +15,15 @@ struct ResultadoCli {
   std::string salida, errores;
 };
 
-// `argumentos` must already be quoted for the shell.
-inline ResultadoCli EjecutarCli(const std::string& argumentos) {
+// `argumentos` must already be quoted for the shell. `envoltura`, when
+// given, goes before the program's path: a command that runs the CLI
+// (as its arguments) in a changed setting.
+inline ResultadoCli EjecutarCliCon(const std::string& envoltura, const std::string& argumentos) {
   // One file per process: CTest runs test cases side by side.
   const std::string errores =
       testing::TempDir() + "/cli_errores_" + std::to_string(::getpid()) + ".txt";
   const std::string orden =
-      std::string("'") + VARIDAZIR_CLI + "' " + argumentos + " 2>'" + errores + "'";
+      envoltura + "'" + VARIDAZIR_CLI + "' " + argumentos + " 2>'" + errores + "'";
   ResultadoCli r;
   std::FILE* p = popen(orden.c_str(), "r");
   if (p == nullptr) return r;
@@ -36,4 +38,8 @@ inline ResultadoCli EjecutarCli(const std::string& argumentos) {
   }
   std::remove(errores.c_str());
   return r;
+}
+
+inline ResultadoCli EjecutarCli(const std::string& argumentos) {
+  return EjecutarCliCon("", argumentos);
 }

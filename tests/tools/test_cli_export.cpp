@@ -163,8 +163,10 @@ TEST(CliExport, RechazaLoQueNoPuedeHacer) {
 
 // NivelPequeno with LARA_SKIN (id 8, no animation) and PLANT3 (id 3) as in
 // NivelConObjetos, and one room at (2048, 3072): a square of four colours,
-// static 3 placed twice in it, LARA_SKIN placed once.
-std::string NivelConSala(const std::string& carpeta) {
+// static 3 placed twice in it, LARA_SKIN placed once. With `areasCero`, the
+// room has two triangles of zero area more: one on a line, one with a
+// corner twice.
+std::string NivelConSala(const std::string& carpeta, bool areasCero = false) {
   escritor::Nivel n = escritor::NivelPequeno();
   std::vector<std::uint32_t> inicios;
   escritor::EscribirMeshes(n.meshes, &inicios);
@@ -175,18 +177,51 @@ std::string NivelConSala(const std::string& carpeta) {
   escritor::Sala sala;
   sala.x = 2048;
   sala.z = 3072;
+  std::vector<escritor::CaraSala> caras = {{{0, 1, 2, 3}, 0}};
+  if (areasCero) caras.insert(caras.end(), {{{0, 1, 4}, 0}, {{2, 0, 2}, 0}});
   escritor::GeometriaSala(sala,
                           {{0, -256, 0, 0, 0, 0x7FFF},
                            {1024, -256, 0, 0, 0, 0x1084},
                            {1024, -256, 1024, 0, 0, 0x7C00},
-                           {0, -256, 1024, 0, 0, 0x4210}},
-                          {{{0, 1, 2, 3}, 0}},
+                           {0, -256, 1024, 0, 0, 0x4210},
+                           {2048, -256, 0, 0, 0, 0x4210}},
+                          caras,
                           {{3000, -100, 4000, 0x4000, 0x4210, 3}, {5000, 0, 4000, 0, 0x7C00, 3}});
   n.salas = {sala};
   n.entidades = escritor::SeccionItems({{.tipo = 8, .x = 2500, .y = -256, .z = 3500}});
-  const std::string ruta = carpeta + "/sala.tr4";
+  const std::string ruta = carpeta + (areasCero ? "/sala-areas-cero.tr4" : "/sala.tr4");
   EXPECT_TRUE(escritor::GuardarArchivo(ruta, escritor::EscribirNivel(n)));
   return ruta;
+}
+
+// After the paths written, how many triangles of zero area were left out,
+// in every format; nothing when there were none.
+TEST(CliExport, DiceCuantosTriangulosDeAreaCeroDejaFuera) {
+  const std::string c = Carpeta();
+  const std::string con = NivelConSala(c, true), sin = NivelConSala(c);
+  struct Caso {
+    std::string nivel, pedido, salida;
+    std::vector<std::string> archivos;
+    int degenerados;
+  };
+  const Caso casos[] = {
+      {con, "--level", "n.glb", {"n.glb"}, 2},
+      {con, "--level --flipped", "n.obj", {"n.obj", "n.mtl", "n.png"}, 2},
+      {con, "--room 0", "s.gltf", {"s.gltf", "s.bin", "s.png"}, 2},
+      {con, "--static 3", "e.glb", {"e.glb"}, 0},
+      {sin, "--level", "n.glb", {"n.glb"}, 0},
+  };
+  for (const Caso& caso : casos) {
+    const ResultadoCli r = EjecutarCli("export '" + caso.nivel + "' " + caso.pedido + " --out '" +
+                                       c + "/" + caso.salida + "'");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    std::string esperada;
+    for (const std::string& a : caso.archivos) esperada += c + "/" + a + "\n";
+    if (caso.degenerados > 0)
+      esperada += "omitidos: " + std::to_string(caso.degenerados) + " triángulos de área cero\n";
+    EXPECT_EQ(r.salida, esperada) << caso.pedido;
+  }
+  std::filesystem::remove_all(c);
 }
 
 TEST(CliExport, SalaYNivelEntero) {

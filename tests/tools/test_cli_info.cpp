@@ -12,6 +12,7 @@
 #include "ejecutar.h"
 #include "level/EscritorTr4.h"
 #include "level/trNivel.h"
+#include "level/trNombresObjetos.h"
 
 namespace {
 
@@ -319,6 +320,37 @@ TEST(CliInfo, ObjetosYUsosEnJson) {
   EXPECT_EQ(m[3]["users"], json::array());
 }
 
+// Problem lines name their object by name and ID, as everything else
+// does, never by its place in the level's arrays: a moveable whose second
+// piece names no mesh (the second moveable, ID 9) and a static whose
+// pointer is past the pointers (the second static, ID 33).
+TEST(CliInfo, ProblemasNombranElObjetoPorNombreEId) {
+  escritor::Nivel d = NivelConObjetos();
+  d.meshesEstaticos =
+      escritor::SeccionEstaticos({{.id = 20, .puntero = 2}, {.id = 33, .puntero = 40}});
+  const std::string ruta = Guardar(d, "cli_problemas.tr4");
+  const Resultado texto = Ejecutar("info '" + ruta + "'");
+  const Resultado json = Ejecutar("info --json '" + ruta + "'");
+  ASSERT_EQ(texto.codigo, 0) << texto.errores;
+  ASSERT_EQ(json.codigo, 0) << json.errores;
+  const auto problemas = nlohmann::json::parse(json.salida)["objects"]["problems"];
+  ASSERT_EQ(problemas.size(), 2u);
+  struct Caso {
+    std::string nombrado, indice;  // how the line starts, and how it must not
+  };
+  const Caso casos[] = {
+      {"movible LARA_SKIN_JOINTS (9), pieza 1: ", "movible 1"},
+      {"estático " + NombreEstatico(33) + " (33): ", "estático 1"},
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    const std::string p = problemas[i];
+    EXPECT_EQ(p.rfind(casos[i].nombrado, 0), 0u) << p;
+    EXPECT_THAT(texto.salida, HasSubstr("  " + p + "\n"));
+    EXPECT_THAT(texto.salida, Not(HasSubstr(casos[i].indice)));
+  }
+  EXPECT_THAT(texto.salida, HasSubstr("problemas de objetos: 2\n"));
+}
+
 TEST(CliInfo, ObjetosEnTexto) {
   const Resultado r = Ejecutar("info '" + Guardar(NivelConObjetos(), "cli_objetos.tr4") + "'");
   ASSERT_EQ(r.codigo, 0) << r.errores;
@@ -414,8 +446,8 @@ TEST(CliInfo, SalasEItemsEnJson) {
   EXPECT_EQ(j["rooms"], 2);
   EXPECT_EQ(j["room_list"], json::parse(R"([
       {"index": 0, "x": 1024, "z": -2048, "vertices": 4, "rectangles": 1, "triangles": 1,
-       "statics": [{"id": 20, "x": 100, "y": -200, "z": 300, "rotation": 16384},
-                   {"id": 20, "x": -5, "y": 0, "z": 7, "rotation": 49152}],
+       "statics": [{"id": 20, "name": "ROCK0", "x": 100, "y": -200, "z": 300, "rotation": 16384},
+                   {"id": 20, "name": "ROCK0", "x": -5, "y": 0, "z": 7, "rotation": 49152}],
        "alternate": 1},
       {"index": 1, "x": 0, "z": 0, "vertices": 3, "rectangles": 0, "triangles": 1,
        "statics": [], "alternate": -1}])"));
@@ -448,6 +480,7 @@ TEST(CliInfo, SalasEItemsDeLosNivelesRealesComoLosRegistrosCrudos) {
       nlohmann::json estaticos = nlohmann::json::array();
       for (const trMeshEstaticoSala& e : s.meshesEstaticos)
         estaticos.push_back({{"id", u16(e.bytes + 18)},
+                             {"name", NombreEstatico(u16(e.bytes + 18))},
                              {"x", i32(e.bytes)},
                              {"y", i32(e.bytes + 4)},
                              {"z", i32(e.bytes + 8)},

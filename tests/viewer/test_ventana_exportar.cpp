@@ -189,6 +189,43 @@ TEST_F(Ventana, AfterAnExportTheInformationLineNamesWhatWasWritten) {
   EXPECT_FALSE(ultima().startsWith("Escrito"));
 }
 
+// An export that left out triangles of zero area says how many after the
+// files; a picture has none to count.
+TEST_F(Ventana, TheInformationLineCountsTheTrianglesOfZeroAreaLeftOut) {
+  Crear();
+  escritor::Nivel n = NivelConLara();
+  // Mesh 1 (LARA_SKIN's second piece) gains a triangle with a corner twice
+  // and one with all three at one place.
+  n.meshes[1].triangulos.push_back({{0, 0, 1}, 0, 0});
+  n.meshes[1].triangulos.push_back({{2, 2, 2}, 0, 0});
+  std::vector<std::uint32_t> inicios;
+  escritor::EscribirMeshes(n.meshes, &inicios);
+  n.punterosMesh = escritor::SeccionPunteros({inicios[0], inicios[1], inicios[2]});
+  const QString nivel = QString::fromStdString(niveles.Guardar("areas.tr4", n));
+  Abrir(nivel.toStdString());
+  Elegir(*this, 1);
+  const QString carpeta = QFileInfo(nivel).absolutePath();
+  struct Caso {
+    QAction* accion;
+    QString elegido;
+    int degenerados;
+  };
+  const Caso casos[] = {{form->ExportMesh1, "m.glb", 2},
+                        {form->SavePicture1, "v.png", 0},
+                        {form->ExportObject1, "o.obj", 2}};
+  for (const Caso& c : casos) {
+    dialogos.archivoGuardar = carpeta + "/" + c.elegido;
+    c.accion->trigger();
+    // The count first, where a long line is not cut.
+    const QString ultima = form->Label2->text().split('\n').back();
+    const QString inicio =
+        c.degenerados > 0
+            ? QStringLiteral("Escrito sin %1 triángulos de área cero: ").arg(c.degenerados)
+            : QStringLiteral("Escrito: ");
+    EXPECT_TRUE(ultima.startsWith(inicio + c.elegido)) << ultima.toStdString();
+  }
+}
+
 // With a warning the line has four lines already: the files written take
 // the place of the mesh's users, which its tooltip still gives.
 TEST_F(Ventana, WrittenFilesTakeTheUsersPlaceBesideAWarning) {

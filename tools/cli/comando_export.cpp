@@ -109,6 +109,14 @@ void AvisarOmitidas(const ResumenExportacion& r) {
                  static_cast<long long>(r.carasOmitidas));
 }
 
+// After the paths written: how many triangles of zero area were left out,
+// when any were.
+void ContarDegenerados(std::int64_t degenerados) {
+  if (degenerados > 0)
+    std::printf("omitidos: %lld %s de área cero\n", static_cast<long long>(degenerados),
+                degenerados == 1 ? "triángulo" : "triángulos");
+}
+
 // The node list of a request other than --moveable; false with the reason
 // for an unknown id or a static that cannot be placed.
 bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos,
@@ -132,43 +140,66 @@ bool Nodos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel&
   return false;
 }
 
-// --all: one .glb per moveable and static into the folder `o.salida`. An
-// object that cannot be placed is reported and skipped; the exit code says
-// whether any was.
-int Todos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos) {
+// The folder `carpeta`, made when missing; false with the reason when it
+// is not a folder or cannot be made.
+bool PrepararCarpeta(const std::string& carpeta, std::string* motivo) {
   std::error_code error;
-  std::filesystem::create_directories(o.salida, error);
-  if (!std::filesystem::is_directory(o.salida)) return Fallo(o.salida + ": no es una carpeta");
+  const auto estado = std::filesystem::status(carpeta, error);
+  if (std::filesystem::is_directory(estado)) return true;
+  if (std::filesystem::exists(estado)) {
+    *motivo = carpeta + ": no es una carpeta";
+    return false;
+  }
+  if (std::filesystem::create_directories(carpeta, error) || std::filesystem::is_directory(carpeta))
+    return true;
+  *motivo = carpeta + ": no existe y no se pudo crear: " + error.message();
+  return false;
+}
+
+// --all: one .glb per moveable and static into the folder `o.salida`. An
+// object that cannot be placed is reported and skipped, and the exit code
+// says whether any was; a file that cannot be written stops it all with
+// its reason (the next would fail the same way).
+int Todos(const Opciones& o, const NivelAbierto& abierto, const trObjetosNivel& objetos) {
+  std::string motivo;
+  if (!PrepararCarpeta(o.salida, &motivo)) return Fallo(motivo);
   int fallidos = 0;
+  std::int64_t degenerados = 0;
   // `preparar` builds the object's files for a path, or says why not.
+  // False once a file could not be written.
   auto exportar = [&](trTipoObjeto tipo, std::uint32_t id, const std::string& nombre,
                       const auto& preparar) {
-    std::string motivo;
     ExportacionPreparada p;
     ResumenExportacion r;
     const std::string ruta = o.salida + "/" + NombreArchivoObjeto(tipo, id, nombre);
-    if (preparar(ruta, &p, &motivo) && EscribirExportacion(p, &r, &motivo)) {
-      AvisarOmitidas(r);
-      std::printf("%s\n", ruta.c_str());
-    } else {
+    if (!preparar(ruta, &p, &motivo)) {
       std::fprintf(stderr, "varidazir-cli export: %s\n", motivo.c_str());
       ++fallidos;
+      return true;
     }
+    if (!EscribirExportacion(p, &r, &motivo)) return false;
+    AvisarOmitidas(r);
+    degenerados += r.triangulosDegenerados;
+    std::printf("%s\n", ruta.c_str());
+    return true;
   };
   for (const trObjetoMovible& m : objetos.movibles)
-    exportar(trTipoObjeto::Movible, m.id, m.nombre,
-             [&](const std::string& ruta, ExportacionPreparada* p, std::string* motivo) {
-               return PrepararMovible(abierto.nivel, *abierto.lista, m, o.eleccion, o.exportacion,
-                                      ruta, p, motivo);
-             });
+    if (!exportar(trTipoObjeto::Movible, m.id, m.nombre,
+                  [&](const std::string& ruta, ExportacionPreparada* p, std::string* razon) {
+                    return PrepararMovible(abierto.nivel, *abierto.lista, m, o.eleccion,
+                                           o.exportacion, ruta, p, razon);
+                  }))
+      return Fallo(motivo);
   for (const trObjetoEstatico& e : objetos.estaticos)
-    exportar(trTipoObjeto::Estatico, e.id, e.nombre,
-             [&](const std::string& ruta, ExportacionPreparada* p, std::string* motivo) {
-               std::vector<NodoExportado> nodos;
-               return NodosDeEstatico(e, &nodos, motivo) &&
-                      PrepararExportacion(abierto.nivel, *abierto.lista, nodos, o.exportacion, ruta,
-                                          p, motivo);
-             });
+    if (!exportar(trTipoObjeto::Estatico, e.id, e.nombre,
+                  [&](const std::string& ruta, ExportacionPreparada* p, std::string* razon) {
+                    std::vector<NodoExportado> nodos;
+                    return NodosDeEstatico(e, &nodos, razon) &&
+                           PrepararExportacion(abierto.nivel, *abierto.lista, nodos, o.exportacion,
+                                               ruta, p, razon);
+                  }))
+      return Fallo(motivo);
+  ContarDegenerados(degenerados);
   return fallidos == 0 ? kSalidaBien : kSalidaFallo;
 }
 
@@ -209,8 +240,9 @@ int ComandoExport(const std::vector<std::string>& argumentos) {
       return Fallo(o.nivel + ": " + motivo);
   }
   ResumenExportacion resumen;
-  if (!EscribirExportacion(preparada, &resumen, &motivo)) return Fallo(o.nivel + ": " + motivo);
+  if (!EscribirExportacion(preparada, &resumen, &motivo)) return Fallo(motivo);
   AvisarOmitidas(resumen);
   for (const std::string& a : resumen.archivos) std::printf("%s\n", a.c_str());
+  ContarDegenerados(resumen.triangulosDegenerados);
   return kSalidaBien;
 }

@@ -258,8 +258,10 @@ void ImprimirSalasJson(const trSalasNivel& s, const trObjetosNivel& o) {
         i == 0 ? "" : ", ", i, r.x, r.z, r.vertices.size(), r.rectangulos, r.triangulos);
     for (std::size_t k = 0; k < r.estaticos.size(); ++k) {
       const trEstaticoColocado& e = r.estaticos[k];
-      std::printf("%s{\"id\": %u, \"x\": %d, \"y\": %d, \"z\": %d, \"rotation\": %u}",
-                  k == 0 ? "" : ", ", e.id, e.x, e.y, e.z, e.rotacion);
+      std::printf("%s{\"id\": %u, \"name\": %s, \"x\": %d, \"y\": %d, \"z\": %d, \"rotation\": %u}",
+                  k == 0 ? "" : ", ", e.id,
+                  Json(o.estaticos[static_cast<std::size_t>(e.estatico)].nombre).c_str(), e.x, e.y,
+                  e.z, e.rotacion);
     }
     std::printf("], \"alternate\": %d}", r.alterna);
   }

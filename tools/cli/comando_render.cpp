@@ -195,6 +195,8 @@ int ComandoRender(const std::vector<std::string>& argumentos) {
     if (o.encuadrar) nivel.Encuadrar(aspecto, o.ancho, o.alto);
     nivel.Dibujar(visor->Dispositivo(), o.alambre ? 2 : 0);
   }
-  if (!visor->Ventana().GuardarPNG(o.salida, &motivo)) return Fallo(o.salida + ": " + motivo);
+  if (!visor->Ventana().GuardarPNG(o.salida, &motivo))
+    return Fallo("no se puede escribir " + o.salida + ": " + motivo);
+  std::printf("%s\n", o.salida.c_str());
   return kSalidaBien;
 }

@@ -130,6 +130,7 @@ int ComandoSheet(const std::vector<std::string>& argumentos) {
              indice);
   }
   if (!EscribirPNG(o.salida, ancho, alto, hoja.data(), &motivo))
-    return Fallo(o.salida + ": " + motivo);
+    return Fallo("no se puede escribir " + o.salida + ": " + motivo);
+  std::printf("%s\n", o.salida.c_str());
   return kSalidaBien;
 }

@@ -34,16 +34,20 @@ int ComandoInfo(const std::vector<std::string>& argumentos);
 
 // render NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out FILE.png
 // [...]: one frame of mesh N drawn as the viewer draws it, or of the first
-// object of that ID drawn whole by the object frame, written as PNG.
+// object of that ID drawn whole by the object frame, written as PNG; its
+// path on stdout.
 int ComandoRender(const std::vector<std::string>& argumentos);
 
 // export NIVEL.tr4 (--mesh N | --moveable ID | --static ID) --out
 // FILE.glb|.gltf|.obj [...]: a mesh or an object as glTF 2.0 or OBJ with a
 // texture atlas of the regions it uses; unlit materials unless --lit. --all --out DIR: one .glb per
 // moveable and static; exit 2 when any of them could not be placed (the
-// others are written).
+// others are written), or at once, with one message, when a file cannot be
+// written. The paths written go to stdout, then "omitidos: N triángulos de
+// área cero" when triangles of zero area were left out.
 int ComandoExport(const std::vector<std::string>& argumentos);
 
 // sheet NIVEL.tr4 --out SHEET.png [--columns N] [--tile PX]: every mesh
-// fitted in its tile on magenta, its index under it.
+// fitted in its tile on magenta, its index under it; the sheet's path on
+// stdout.
 int ComandoSheet(const std::vector<std::string>& argumentos);

@@ -51,7 +51,8 @@ const Comando kComandos[] = {
      "[--lit] | NIVEL.tr4 --all --out CARPETA [--rest] [--lit]",
      "Escribe un mesh, un movible (en la pose de reposo, con sus animaciones), un estático,\n"
      "una sala o el nivel entero en glTF 2.0 u OBJ, con un atlas de las zonas de textura que\n"
-     "usan sus caras.\n"
+     "usan sus caras. Deja fuera los triángulos de área cero (esquinas que coinciden o en\n"
+     "línea) y dice cuántos tras los archivos escritos.\n"
      "  --mesh N        el mesh N de la lista\n"
      "  --moveable ID   el movible con ese identificador de objeto; en glTF, una\n"
      "                  animación por cada una de las suyas (\"K · estado S\")\n"
@@ -75,7 +76,8 @@ const Comando kComandos[] = {
      "  --scale S       unidades de glTF por unidad del nivel (1/1024)\n"
      "  --lit           materiales con luz (la misma textura) en vez de sin luz como el juego\n"
      "  --all           un .glb por cada movible (con sus animaciones) y estático en CARPETA\n"
-     "                  (moveable-ID-NOMBRE.glb, static-ID-NOMBRE.glb)\n",
+     "                  (moveable-ID-NOMBRE.glb, static-ID-NOMBRE.glb); la crea si no existe,\n"
+     "                  y se detiene en el primer archivo que no se puede escribir\n",
      ComandoExport},
     {"sheet", "NIVEL.tr4 --out HOJA.png [--columns N] [--tile PX]",
      "Dibuja todos los meshes, cada uno encuadrado en su casilla con su índice debajo.\n"

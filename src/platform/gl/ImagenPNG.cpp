@@ -3,15 +3,15 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/archivos/EscrituraSegura.h"
 
 namespace {
 
@@ -189,15 +189,7 @@ bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_
                  std::string* motivo) {
   // The same bytes as CodificarPNG gives, on disk.
   std::vector<std::uint8_t> png;
-  if (!CodificarPNG(ancho, alto, rgba, &png, motivo)) return false;
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
-  const bool bien = f != nullptr && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  if (f != nullptr && std::fclose(f) != 0 && bien) {
-    if (motivo != nullptr) *motivo = std::strerror(errno);
-    return false;
-  }
-  if (!bien && motivo != nullptr) *motivo = std::strerror(errno);
-  return bien;
+  return CodificarPNG(ancho, alto, rgba, &png, motivo) && EscribirArchivo(ruta, png, motivo);
 }
 
 PNGEnCurso::PNGEnCurso(int ancho, int alto, const std::uint8_t* rgba) {

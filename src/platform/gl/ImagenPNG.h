@@ -8,7 +8,8 @@
 #include <vector>
 
 // Writes `ancho` x `alto` RGBA pixels, 8 bits each, rows top first and
-// `ancho` * 4 bytes apart. False on failure, with the reason in `motivo`.
+// `ancho` * 4 bytes apart, whole or not at all (EscribirArchivo). False on
+// failure, with the reason in `motivo` (the system's, for the file).
 bool EscribirPNG(const std::string& ruta, int ancho, int alto, const std::uint8_t* rgba,
                  std::string* motivo = nullptr);
 
