@@ -41,7 +41,8 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(s.posicion.x, 1024);
   EXPECT_EQ(s.posicion.z, 2048);
   EXPECT_EQ(s.posicion.ySuperior, -1024);
-  EXPECT_EQ(s.cantidadPalabras, 77u);
+  // 4 counts, 4 vertices, 1 rectangle, 2 triangles and 1 sprite, in words.
+  EXPECT_EQ(s.cantidadPalabras, (8u + 4 * 12 + 10 + 2 * 8 + 4) / 2);
   EXPECT_EQ(Bytes(s.vertices), BytesPatron(48, 100));
   EXPECT_EQ(Bytes(s.rectangulos), BytesPatron(10, 101));
   EXPECT_EQ(Bytes(s.triangulos), BytesPatron(16, 102));
@@ -440,36 +441,6 @@ TEST(LeerDatosNivel, BytesTrasLaUltimaSeccionSeGuardan) {
   EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
   EXPECT_EQ(n.restoDatos, resto);
   EXPECT_EQ(n.indicesMuestra.size(), n.cantidadIndicesMuestra);
-}
-
-// The tail as later level tools write it: no entities or AI objects,
-// `entradas` in the demo data count and as many sound map entries
-// (0xB000 + i), then `detalles` sound details, no sample indices, the six
-// trailing bytes.
-std::vector<std::uint8_t> ColaNgle(std::uint16_t entradas, std::uint32_t detalles) {
-  std::vector<std::uint8_t> c(8, 0);
-  auto poner16 = [&](std::uint16_t v) {
-    c.push_back(static_cast<std::uint8_t>(v));
-    c.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  poner16(entradas);
-  for (std::uint16_t i = 0; i < entradas; ++i) poner16(static_cast<std::uint16_t>(0xB000 + i));
-  for (int i = 0; i < 4; ++i) c.push_back(static_cast<std::uint8_t>(detalles >> (8 * i)));
-  const auto bytesDetalles = BytesPatron(8 * detalles, 30);
-  c.insert(c.end(), bytesDetalles.begin(), bytesDetalles.end());
-  c.insert(c.end(), 4 + 6, 0);
-  return c;
-}
-
-// The small level's samples, then data of later tools ending with their
-// footer, whose size is `pie`.
-std::vector<std::uint8_t> MuestrasConPie(std::uint32_t pie) {
-  std::vector<std::uint8_t> m = escritor::NivelPequeno().muestras;
-  const std::vector<std::uint8_t> datos = BytesPatron(40, 99);
-  m.insert(m.end(), datos.begin(), datos.end());
-  m.insert(m.end(), {'N', 'G', 'L', 'E'});
-  for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(pie >> (8 * i)));
-  return m;
 }
 
 // Which tail layout a level gets, from its footer and its demo data count.
