@@ -15,13 +15,14 @@ struct ResultadoCli {
   std::string salida, errores;
 };
 
-// `argumentos` must already be quoted for the shell.
-inline ResultadoCli EjecutarCli(const std::string& argumentos) {
+// `argumentos` must already be quoted for the shell; `antes` runs in the
+// same shell first ("ulimit -f 64; ").
+inline ResultadoCli EjecutarCli(const std::string& argumentos, const std::string& antes = "") {
   // One file per process: CTest runs test cases side by side.
   const std::string errores =
       testing::TempDir() + "/cli_errores_" + std::to_string(::getpid()) + ".txt";
   const std::string orden =
-      std::string("'") + VARIDAZIR_CLI + "' " + argumentos + " 2>'" + errores + "'";
+      antes + "'" + VARIDAZIR_CLI + "' " + argumentos + " 2>'" + errores + "'";
   ResultadoCli r;
   std::FILE* p = popen(orden.c_str(), "r");
   if (p == nullptr) return r;
