@@ -336,6 +336,9 @@ void EnHilos(const std::vector<Tarea>& tareas, const trProgresoEscritura& progre
       correr(t);  // no thread to be had: this one does it
     }
   }
+  // The threads are joined whatever the caller's progress function does: an
+  // exception from it is thrown once they are.
+  std::exception_ptr errorProgreso;
   {
     std::unique_lock<std::mutex> cerrojo(m);
     std::size_t vistas = 0;
@@ -343,15 +346,20 @@ void EnHilos(const std::vector<Tarea>& tareas, const trProgresoEscritura& progre
       cambio.wait(cerrojo, [&] { return terminadas > vistas; });
       vistas = terminadas;
       const double fraccion = total == 0 ? 1.0 : static_cast<double>(hecho) / total;
-      if (progreso) {
+      if (progreso && !errorProgreso) {
         cerrojo.unlock();
-        progreso(kParteCompresion * fraccion);
+        try {
+          progreso(kParteCompresion * fraccion);
+        } catch (...) {
+          errorProgreso = std::current_exception();
+        }
         cerrojo.lock();
       }
     }
   }
   for (std::thread& h : hilos) h.join();
   if (error) std::rethrow_exception(error);
+  if (errorProgreso) std::rethrow_exception(errorProgreso);
 }
 
 // The file, as runs of bytes that point into the record and into the

@@ -78,7 +78,8 @@ struct trFalloEscritura {
 
 // Told how far a write has gone, from 0 to 1, on the thread that called the
 // writer, the values never going down; compressing the chunks is the first
-// nine tenths, 1 comes once the bytes are in place.
+// nine tenths, 1 comes once the bytes are in place. An exception it throws
+// reaches the caller once the chunks' threads are done, with nothing written.
 using trProgresoEscritura = std::function<void(double fraccion)>;
 
 // Lays `nivel` out as a .tr4 file into `*bytes` (replaced whole). Returns

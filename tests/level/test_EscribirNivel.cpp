@@ -566,6 +566,15 @@ TEST_F(EscribirNivelArchivo, EscribeLoQueEscribeEnMemoria) {
   EXPECT_EQ(LeerArchivo(destino), enMemoria);
 }
 
+// A caller may stop a write from its progress function (a window closing):
+// the exception reaches it once the threads are done, nothing written.
+TEST_F(EscribirNivelArchivo, UnaExcepcionDelProgresoNoEscribeNada) {
+  struct Parar {};
+  EXPECT_THROW(EscribirNivel(nivel, destino.c_str(), nullptr, [](double) { throw Parar{}; }),
+               Parar);
+  EsperarIntacto();
+}
+
 TEST_F(EscribirNivelArchivo, UnNivelConAdvertenciaNoSeEscribe) {
   auto cortado = escritor::EscribirNivel(escritor::NivelPequeno());
   cortado.resize(cortado.size() - 3);
