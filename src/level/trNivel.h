@@ -292,8 +292,9 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 
 // Reads the level file `archivo` into `*nivel`: the header, the four chunks
 // inflated (zlib streams, inflated with libdeflate on as many threads as the
-// machine has cores, up to four), the sample count and block, then
-// LeerDatosNivel, which runs as soon as chunk 4 is inflated. When several
+// machine has cores, up to four; the streams of chunks 2 and 3 also kept as
+// they are), the sample count and block, then LeerDatosNivel, which runs as
+// soon as chunk 4 is inflated. When several
 // parts are broken, the refusal names the first in file order.
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
