@@ -10,9 +10,13 @@
 //
 // Both run on real time (the writer's own thread mostly waits for the
 // others), hence the "/real_time" in their names. Printed as `ratio
-// save_vs_zlib_floor` for the level of the ratio lines.
+// save_vs_zlib_floor` for the level of the ratio lines. The counter
+// `cpu_ms` is the processor time of the whole process per iteration, every
+// thread counted: on a machine busy with other work the real times say
+// more about the load than about the code, and this does not.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <memory>
@@ -25,6 +29,14 @@
 #include "ratios.h"
 
 namespace {
+
+// Processor time of every thread of the process so far, in ms.
+double MsDeProceso() {
+  struct rusage uso {};
+  ::getrusage(RUSAGE_SELF, &uso);
+  return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 +
+         (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
+}
 
 // The level read once per benchmark; null, with the reason given to the
 // state, when it cannot be read or written.
@@ -42,6 +54,7 @@ void Escribir(benchmark::State& estado, const std::string& ruta) {
   const std::unique_ptr<trNivel> nivel = Leer(estado, ruta);
   if (!nivel) return;
   std::size_t bytes = 0;
+  const double antes = MsDeProceso();
   for (auto _ : estado) {
     std::vector<std::uint8_t> archivo;
     trFalloEscritura fallo;
@@ -52,6 +65,7 @@ void Escribir(benchmark::State& estado, const std::string& ruta) {
     bytes = archivo.size();
     benchmark::DoNotOptimize(archivo.data());
   }
+  estado.counters["cpu_ms"] = (MsDeProceso() - antes) / static_cast<double>(estado.iterations());
   estado.counters["bytes"] = static_cast<double>(bytes);
 }
 
@@ -60,6 +74,7 @@ void Zlib6(benchmark::State& estado, const std::string& ruta) {
   if (!nivel) return;
   const trBytes* bloques[4] = {&nivel->bloque1, &nivel->bloque2, &nivel->bloque3, &nivel->bloque4};
   std::size_t bytes = 0;
+  const double antes = MsDeProceso();
   for (auto _ : estado) {
     bytes = 0;
     for (const trBytes* b : bloques) {
@@ -71,6 +86,7 @@ void Zlib6(benchmark::State& estado, const std::string& ruta) {
     }
     benchmark::ClobberMemory();
   }
+  estado.counters["cpu_ms"] = (MsDeProceso() - antes) / static_cast<double>(estado.iterations());
   estado.counters["bytes"] = static_cast<double>(bytes);
 }
 
