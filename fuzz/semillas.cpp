@@ -1,4 +1,5 @@
-// Writes the seed corpus for fuzz_nivel into the folder given as argument:
+// Writes the seed corpus for fuzz_nivel and fuzz_escribir_nivel (which uses
+// the whole level files) into the folder given as argument:
 // whole level files, level data blocks and mesh data, all from the writer's
 // fixtures. Chunks are kept small so every run inflates little. With
 // --completo, the seeds of fuzz_nivel_completo instead: the whole level
@@ -40,6 +41,21 @@ int main(int argc, char** argv) {
   escritor::Nivel cola = liviano;
   cola.colaCruda = std::vector<std::uint8_t>{2, 0, 0, 0, 1, 2, 3};
   semillas.emplace_back("nivel_cola_rota.tr4", escritor::EscribirNivel(cola));
+
+  // The tail in the later tools' layout under their footer, 370 sound map
+  // entries counted (as many as the classic map holds), then bytes after
+  // the last section: both must be written back as they were read.
+  std::vector<std::uint8_t> colaPosterior(8, 0);  // no entities, no AI objects
+  // 370 entries, in the demo data count.
+  colaPosterior.insert(colaPosterior.end(), {0x72, 0x01});
+  colaPosterior.insert(colaPosterior.end(), 2 * 370, 0x11);
+  // No sound details, no sample indices; the trailing bytes and 5 more.
+  colaPosterior.insert(colaPosterior.end(), 4 + 4, 0);
+  colaPosterior.insert(colaPosterior.end(), 6 + 5, 0x22);
+  escritor::Nivel posterior = liviano;
+  posterior.colaCruda = colaPosterior;
+  posterior.muestras.insert(posterior.muestras.end(), {'N', 'G', 'L', 'E', 16, 0, 0, 0});
+  semillas.emplace_back("nivel_cola_posterior.tr4", escritor::EscribirNivel(posterior));
 
   escritor::Nivel raros = liviano;
   raros.meshes[0].cantidadRectangulos = -3;

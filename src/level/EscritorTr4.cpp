@@ -26,6 +26,10 @@ class Salida {
   void Bytes(const std::vector<std::uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
   void Bytes(const std::uint8_t* p, std::size_t n) { b.insert(b.end(), p, p + n); }
   std::size_t Tamano() const { return b.size(); }
+  // Overwrites the uint32 at byte `posicion`, already written.
+  void U32En(std::size_t posicion, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[posicion + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
 
  private:
   std::vector<std::uint8_t>& b;
@@ -46,7 +50,8 @@ void EscribirSala(Salida& s, const Sala& r, std::uint8_t semilla) {
   s.I32(r.z);
   s.I32(r.yInferior);
   s.I32(r.ySuperior);
-  s.U32(r.palabras);
+  const std::size_t posicionPalabras = s.Tamano();
+  s.U32(r.palabras.value_or(0));
   s.I16(r.vertices);
   s.Bytes(r.bytesVertices.value_or(BytesPatron(12 * Positivos(r.vertices), semilla)));
   s.I16(r.rectangulos);
@@ -55,6 +60,9 @@ void EscribirSala(Salida& s, const Sala& r, std::uint8_t semilla) {
   s.Bytes(r.bytesTriangulos.value_or(BytesPatron(8 * Positivos(r.triangulos), semilla + 2)));
   s.I16(r.sprites);
   s.Bytes(BytesPatron(4 * Positivos(r.sprites), semilla + 3));
+  // By default the true count: the four counts and their elements, in words.
+  if (!r.palabras)
+    s.U32En(posicionPalabras, static_cast<std::uint32_t>((s.Tamano() - posicionPalabras - 4) / 2));
   s.U16(r.portales);
   s.Bytes(BytesPatron(32 * std::size_t{r.portales}, semilla + 4));
   s.U16(r.sectoresZ);
@@ -595,7 +603,6 @@ Nivel NivelPequeno() {
   sala.z = 2048;
   sala.yInferior = 0;
   sala.ySuperior = -1024;
-  sala.palabras = 77;
   sala.vertices = 4;
   sala.rectangulos = 1;
   sala.triangulos = 2;

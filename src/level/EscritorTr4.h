@@ -38,7 +38,9 @@ struct SeccionCruda {
 // (only for positive signed counts, like the reader expects).
 struct Sala {
   std::int32_t x = 0, z = 0, yInferior = 0, ySuperior = 0;
-  std::uint32_t palabras = 0;
+  // The data word count written; by default the true one (the four counts
+  // below and their elements, in 16-bit words), as real levels store it.
+  std::optional<std::uint32_t> palabras;
   std::int16_t vertices = 0, rectangulos = 0, triangulos = 0, sprites = 0;
   std::uint16_t portales = 0, sectoresZ = 0, sectoresX = 0;
   std::uint16_t ambiente[2] = {0, 0};

@@ -56,6 +56,11 @@ class AnalizadorDatos {
     return Campo(&cantidad, 4, seccion) && Arreglo(destino, cantidad, seccion);
   }
 
+  // Every byte left in the block, from the position to its end.
+  void Resto(std::vector<std::uint8_t>& destino) {
+    destino.assign(lector.base + lector.posicion, lector.base + lector.tamano);
+  }
+
   bool Sala(trSala& sala, int indice);
   bool ObjetosTextura(std::uint32_t& cantidad, std::vector<trObjetoTextura>& destino);
 
@@ -165,9 +170,9 @@ bool LeerCuerpo(AnalizadorDatos& a, std::uint32_t tamanoBloque, trSeccionesNivel
   return !a.Fallo();
 }
 
-// Sections 26 to 32, in the layout `pieNgle` selects (see trNivel.h). A
-// failure here is reported and the tail is left empty from the failing
-// section on; the sections read before it stay.
+// Sections 26 to 32, in the layout `pieNgle` selects (see trNivel.h), and
+// whatever follows them. A failure here is reported and the tail is left
+// empty from the failing section on; the sections read before it stay.
 void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s, bool pieNgle) {
   if (!a.Seccion(s.cantidadEntidades, s.entidades, "entities")) {
     s.cantidadEntidades = 0;
@@ -185,6 +190,7 @@ void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s, bool pieNgle) {
   if (pieNgle && s.cantidadDemo != 0) {
     entradasMapa = s.cantidadDemo;
     s.cantidadDemo = 0;
+    s.mapaSonidoContado = true;
   } else if (!a.Arreglo(s.datosDemo, s.cantidadDemo, "demo_data")) {
     s.cantidadDemo = 0;
     return;
@@ -198,7 +204,7 @@ void LeerCola(AnalizadorDatos& a, trSeccionesNivel& s, bool pieNgle) {
     s.cantidadIndicesMuestra = 0;
     return;
   }
-  a.Campo(s.bytesFinales, 6, "trailing_bytes");
+  if (a.Campo(s.bytesFinales, 6, "trailing_bytes")) a.Resto(s.restoDatos);
 }
 
 }  // namespace
@@ -214,6 +220,7 @@ int LeerDatosNivel(trNivel* nivel, trRechazo* rechazo) {
   }
   LeerCola(a, s, nivel->pieNgle);
   std::string advertencia;
+  if (a.Fallo()) s.colaCortadaEn = a.Rechazo().seccion;
   if (a.Fallo())
     advertencia = DescribirRechazo(a.Rechazo()) +
                   "; la cola (lo que sigue a las texturas de objeto) no encaja en ningún formato " +

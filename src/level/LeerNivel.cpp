@@ -257,6 +257,10 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
             libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
         if (!inflador) throw std::bad_alloc();
         r.bien = Inflar(inflador.get(), trozos[i], i, *destinos[i], *tamanos[i], r.rechazo);
+        // The page chunks' streams stay for a writer (see trContenedorNivel).
+        if (r.bien && (i == 1 || i == 2))
+          (i == 1 ? nuevo.flujoBloque2 : nuevo.flujoBloque3)
+              .assign(trozos[i].flujo, trozos[i].flujo + trozos[i].comprimido);
         if (i == 3 && r.bien && completo)
           analisis.bien = LeerDatosNivel(&nuevo, &analisis.rechazo) == 1;
       } catch (...) {
@@ -298,18 +302,7 @@ bool LeerContenedor(const std::uint8_t* datos, std::size_t tamano, trNivel& nuev
 // the last one, adds to the warning how many are. What follows the last
 // sample is not looked at.
 void RevisarMuestras(trNivel& n) {
-  const std::vector<std::uint8_t>& bloque = n.muestras;
-  std::size_t p = 0;
-  std::uint32_t enteras = 0;
-  // Each sample takes at least its 8-byte header, so the walk ends with the
-  // block whatever the count says.
-  while (enteras < n.cantidadMuestras && bloque.size() - p >= 8) {
-    std::uint32_t guardado;
-    std::memcpy(&guardado, bloque.data() + p + 4, 4);
-    if (guardado > bloque.size() - p - 8) break;
-    p += 8 + std::size_t{guardado};
-    ++enteras;
-  }
+  const std::uint32_t enteras = MuestrasEnteras(n.muestras, n.cantidadMuestras);
   n.muestrasEnteras = enteras;
   if (enteras == n.cantidadMuestras) return;
   if (!n.advertencia.empty()) n.advertencia += "; ";
@@ -318,6 +311,21 @@ void RevisarMuestras(trNivel& n) {
 }
 
 }  // namespace
+
+std::uint32_t MuestrasEnteras(const std::vector<std::uint8_t>& bloque, std::uint32_t cantidad) {
+  std::size_t p = 0;
+  std::uint32_t enteras = 0;
+  // Each sample takes at least its 8-byte header, so the walk ends with the
+  // block whatever the count says.
+  while (enteras < cantidad && bloque.size() - p >= 8) {
+    std::uint32_t guardado;
+    std::memcpy(&guardado, bloque.data() + p + 4, 4);
+    if (guardado > bloque.size() - p - 8) break;
+    p += 8 + std::size_t{guardado};
+    ++enteras;
+  }
+  return enteras;
+}
 
 int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* nivel,
                      trRechazo* rechazo) {

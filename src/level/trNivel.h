@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,8 @@ using trBytes = std::vector<std::uint8_t, trSinInicializar<std::uint8_t>>;
 template <std::size_t N>
 struct trRegistroCrudo {
   std::uint8_t bytes[N];
+
+  bool operator==(const trRegistroCrudo&) const = default;
 };
 
 // Room sub-records and level sections that are stored raw, by file size.
@@ -88,6 +91,8 @@ struct trPosicionSala {
   std::int32_t z;
   std::int32_t yInferior;
   std::int32_t ySuperior;
+
+  bool operator==(const trPosicionSala&) const = default;
 };
 
 // One room. Counts are stored as read; an array exists only for a positive
@@ -120,6 +125,8 @@ struct trSala {
   std::uint8_t esquemaAgua = 0;
   std::uint8_t reverberacion = 0;
   std::uint8_t grupoAlterno = 0;
+
+  bool operator==(const trSala&) const = default;
 };
 
 // One corner of an object texture on its 256 x 256 page. Only the pixel
@@ -129,6 +136,8 @@ struct trEsquinaTextura {
   std::uint8_t pixelX;
   std::uint8_t fraccionY;
   std::uint8_t pixelY;
+
+  bool operator==(const trEsquinaTextura&) const = default;
 };
 
 // One object texture, 38 bytes in the file, fields in file order.
@@ -144,12 +153,16 @@ struct trObjetoTextura {
 
   // The texture page this object texture lies on.
   int Pagina() const { return baldosa & 0x7FFF; }
+
+  bool operator==(const trObjetoTextura&) const = default;
 };
 
 // Header fields and inflated chunks. Each chunk's size field holds the number
-// of bytes its vector holds (what inflation produced, at most the stored U);
-// the compressed bytes are not kept. A holder may give a chunk's storage back
-// once nothing reads it; its size field then still says what was inflated.
+// of bytes its vector holds (what inflation produced, at most the stored U).
+// Of the compressed bytes only chunks 2 and 3 are kept (a few hundred KB), so
+// that a holder may give their inflated storage back once nothing reads them
+// and still write the level (EscribirNivel); a chunk given back keeps its
+// size field, which then still says what was inflated.
 struct trContenedorNivel {
   std::uint32_t version = 0;  // stored, not checked
   std::uint16_t cantidadPaginasSalas = 0;
@@ -169,6 +182,10 @@ struct trContenedorNivel {
   trBytes bloque3;                     // a further page set, unused
   trBytes bloque4;                     // the level data block
   std::vector<std::uint8_t> muestras;  // everything after the sample count
+  // The zlib streams of chunks 2 and 3 as the file stores them (their C
+  // bytes), for a writer once the inflated chunks are given back.
+  std::vector<std::uint8_t> flujoBloque2;
+  std::vector<std::uint8_t> flujoBloque3;
   // Samples of `cantidadMuestras` whose header and stored bytes the block
   // holds whole, walking from its start; fewer when the file was cut short.
   std::uint32_t muestrasEnteras = 0;
@@ -247,6 +264,20 @@ struct trSeccionesNivel {
   std::vector<std::uint16_t> mapaSonido;
   std::vector<trDetalleSonido> detallesSonido;
   std::vector<std::uint32_t> indicesMuestra;
+  // How the sound map was stored: false, the classic 370 entries after the
+  // demo data; true, the layout of later tools (a level with their footer),
+  // its own entry count in place of the demo data count and no demo data.
+  // Both may hold 370 entries, so the layout is kept to write it back.
+  bool mapaSonidoContado = false;
+  // The bytes of the data block after its last section (the trailing
+  // bytes), kept as read; empty for a block that ends there.
+  std::vector<std::uint8_t> restoDatos;
+  // The tail section where the read stopped, by its key name as trRechazo
+  // gives it ("sound_map", ...), when the tail did not fit its layout and
+  // was left out from there (see LeerDatosNivel); empty for a tail read whole.
+  std::string_view colaCortadaEn;
+
+  bool operator==(const trSeccionesNivel&) const = default;
 };
 
 // The whole level: container fields first, then the sections, then the
@@ -261,8 +292,9 @@ struct trNivel : trContenedorNivel, trSeccionesNivel {
 
 // Reads the level file `archivo` into `*nivel`: the header, the four chunks
 // inflated (zlib streams, inflated with libdeflate on as many threads as the
-// machine has cores, up to four), the sample count and block, then
-// LeerDatosNivel, which runs as soon as chunk 4 is inflated. When several
+// machine has cores, up to four; the streams of chunks 2 and 3 also kept as
+// they are), the sample count and block, then LeerDatosNivel, which runs as
+// soon as chunk 4 is inflated. When several
 // parts are broken, the refusal names the first in file order.
 //
 // Returns 1 on success; `*nivel` then holds only the new level (every buffer
@@ -302,9 +334,15 @@ int LeerNivelMemoria(const std::uint8_t* datos, std::size_t tamano, trNivel* niv
 //
 // Returns 1 when every section up to and including the object textures is
 // whole. A tail that does not fit its layout is not an error: the tail
-// sections read whole are kept, the rest are left empty with count 0, and a
-// warning is stored.
+// sections read whole are kept, the rest are left empty with count 0, a
+// warning is stored and `colaCortadaEn` names the section that broke. The
+// layout read is kept in `mapaSonidoContado`, and any bytes after the
+// trailing bytes in `restoDatos`.
 // Returns 0 when an earlier section runs past the block; the section fields
 // and the warning are then left as they were, and `*rechazo` (when not null)
 // receives a `damaged` refusal with the section and its offset in the block.
 int LeerDatosNivel(trNivel* nivel, trRechazo* rechazo = nullptr);
+
+// The samples of `cantidad` whose 8-byte header and stored bytes the sample
+// block `bloque` holds whole, walking from its start (see muestrasEnteras).
+std::uint32_t MuestrasEnteras(const std::vector<std::uint8_t>& bloque, std::uint32_t cantidad);

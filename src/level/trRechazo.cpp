@@ -52,15 +52,7 @@ constexpr NombreSeccion kSecciones[] = {
     {"trailing_bytes", "bytes finales"},
 };
 
-std::string Etiqueta(const trRechazo& r) {
-  for (const NombreSeccion& s : kSecciones)
-    if (s.clave == r.seccion) {
-      std::string e = s.texto;
-      if (r.seccion == "rooms" && r.sala >= 0) e = "sala " + std::to_string(r.sala);
-      return e;
-    }
-  return std::string(r.seccion);
-}
+std::string Etiqueta(const trRechazo& r) { return EtiquetaSeccion(r.seccion, r.sala); }
 
 std::string Que(const trRechazo& r) {
   const std::string valor = std::to_string(r.valor);
@@ -103,6 +95,13 @@ std::string Que(const trRechazo& r) {
 }
 
 }  // namespace
+
+std::string EtiquetaSeccion(std::string_view clave, std::int32_t sala) {
+  if (clave == "rooms" && sala >= 0) return "sala " + std::to_string(sala);
+  for (const NombreSeccion& s : kSecciones)
+    if (s.clave == clave) return s.texto;
+  return std::string(clave);
+}
 
 const char* NombreTipoRechazo(trTipoRechazo tipo) {
   switch (tipo) {

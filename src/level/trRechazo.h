@@ -65,6 +65,10 @@ struct trRechazo {
   int errorSistema = 0;      // errno when the system refused, else 0
 };
 
+// The Spanish name of section `clave` (a key of trRechazo::seccion), "sala
+// N" for "rooms" with a room; the key itself when it is not one.
+std::string EtiquetaSeccion(std::string_view clave, std::int32_t sala = -1);
+
 // "not_tr4", "unsupported", "damaged" or "unreadable".
 const char* NombreTipoRechazo(trTipoRechazo tipo);
 

@@ -17,7 +17,8 @@
 // What nothing reads after it is used goes at once: chunks 3 and 4 of the
 // record when the level is read (the sections hold what chunk 4 held), and
 // chunk 2 when 32-bit pages are built from chunk 1. Their size fields keep
-// the inflated sizes.
+// the inflated sizes, and the record keeps chunks 2 and 3 compressed as
+// read, so `nivel` can still be written back (EscribirNivel).
 //
 // Release order: the selection points into the list, and the list's buffers
 // refer to the page textures, so Cerrar clears the selection, destroys the

@@ -41,7 +41,8 @@ TEST(LeerDatosNivel, NivelPequenoCompleto) {
   EXPECT_EQ(s.posicion.x, 1024);
   EXPECT_EQ(s.posicion.z, 2048);
   EXPECT_EQ(s.posicion.ySuperior, -1024);
-  EXPECT_EQ(s.cantidadPalabras, 77u);
+  // 4 counts, 4 vertices, 1 rectangle, 2 triangles and 1 sprite, in words.
+  EXPECT_EQ(s.cantidadPalabras, (8u + 4 * 12 + 10 + 2 * 8 + 4) / 2);
   EXPECT_EQ(Bytes(s.vertices), BytesPatron(48, 100));
   EXPECT_EQ(Bytes(s.rectangulos), BytesPatron(10, 101));
   EXPECT_EQ(Bytes(s.triangulos), BytesPatron(16, 102));
@@ -346,12 +347,18 @@ struct CasoCola {
   const char* seccion;  // cut just after this section starts
   std::ptrdiff_t desplazamiento;
   std::uint32_t entidades, objetosIA, detalles;
+  const char* cortadaEn;  // the key of the section that broke
 };
 
 const CasoCola kCola[] = {
-    {"entidades", 0, 0, 0, 0},      {"entidades", 30, 0, 0, 0},   {"objetosIA", 2, 2, 0, 0},
-    {"datosDemo", 3, 2, 1, 0},      {"mapaSonido", 739, 2, 1, 0}, {"detallesSonido", 19, 2, 1, 0},
-    {"indicesMuestra", 4, 2, 1, 2}, {"bytesFinales", 5, 2, 1, 2},
+    {"entidades", 0, 0, 0, 0, "entities"},
+    {"entidades", 30, 0, 0, 0, "entities"},
+    {"objetosIA", 2, 2, 0, 0, "ai_objects"},
+    {"datosDemo", 3, 2, 1, 0, "demo_data"},
+    {"mapaSonido", 739, 2, 1, 0, "sound_map"},
+    {"detallesSonido", 19, 2, 1, 0, "sound_details"},
+    {"indicesMuestra", 4, 2, 1, 2, "sample_indices"},
+    {"bytesFinales", 5, 2, 1, 2, "trailing_bytes"},
 };
 
 class LeerDatosNivelCola : public testing::TestWithParam<CasoCola> {};
@@ -367,6 +374,7 @@ TEST_P(LeerDatosNivelCola, SeAceptaConAdvertencia) {
   trRechazo rechazo;
   ASSERT_EQ(LeerBloqueDatos(bloque, &n, &rechazo), 1) << rechazo;
   EXPECT_FALSE(n.advertencia.empty());
+  EXPECT_EQ(n.colaCortadaEn, c.cortadaEn);
   // Everything before the tail is whole.
   EXPECT_EQ(n.objetosTextura.size(), 8u);
   EXPECT_EQ(n.salas.size(), 2u);
@@ -416,38 +424,23 @@ TEST(LeerDatosNivel, CadaCorteDelBloque) {
     } else {
       EXPECT_EQ(r, 1) << "corte en " << corte;
       EXPECT_EQ(n.advertencia.empty(), corte == bloque.size()) << "corte en " << corte;
+      EXPECT_EQ(n.colaCortadaEn.empty(), corte == bloque.size()) << "corte en " << corte;
     }
   }
 }
 
-// The tail as later level tools write it: no entities or AI objects,
-// `entradas` in the demo data count and as many sound map entries
-// (0xB000 + i), then `detalles` sound details, no sample indices, the six
-// trailing bytes.
-std::vector<std::uint8_t> ColaNgle(std::uint16_t entradas, std::uint32_t detalles) {
-  std::vector<std::uint8_t> c(8, 0);
-  auto poner16 = [&](std::uint16_t v) {
-    c.push_back(static_cast<std::uint8_t>(v));
-    c.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  poner16(entradas);
-  for (std::uint16_t i = 0; i < entradas; ++i) poner16(static_cast<std::uint16_t>(0xB000 + i));
-  for (int i = 0; i < 4; ++i) c.push_back(static_cast<std::uint8_t>(detalles >> (8 * i)));
-  const auto bytesDetalles = BytesPatron(8 * detalles, 30);
-  c.insert(c.end(), bytesDetalles.begin(), bytesDetalles.end());
-  c.insert(c.end(), 4 + 6, 0);
-  return c;
-}
-
-// The small level's samples, then data of later tools ending with their
-// footer, whose size is `pie`.
-std::vector<std::uint8_t> MuestrasConPie(std::uint32_t pie) {
-  std::vector<std::uint8_t> m = escritor::NivelPequeno().muestras;
-  const std::vector<std::uint8_t> datos = BytesPatron(40, 99);
-  m.insert(m.end(), datos.begin(), datos.end());
-  m.insert(m.end(), {'N', 'G', 'L', 'E'});
-  for (int i = 0; i < 4; ++i) m.push_back(static_cast<std::uint8_t>(pie >> (8 * i)));
-  return m;
+// Bytes after the trailing bytes are kept, and the level reads whole.
+TEST(LeerDatosNivel, BytesTrasLaUltimaSeccionSeGuardan) {
+  auto bloque = escritor::EscribirDatosNivel(escritor::NivelPequeno());
+  trNivel n;
+  ASSERT_EQ(LeerBloqueDatos(bloque, &n), 1);
+  EXPECT_TRUE(n.restoDatos.empty());
+  const std::vector<std::uint8_t> resto = BytesPatron(13, 77);
+  bloque.insert(bloque.end(), resto.begin(), resto.end());
+  ASSERT_EQ(LeerBloqueDatos(bloque, &n), 1);
+  EXPECT_TRUE(n.advertencia.empty()) << n.advertencia;
+  EXPECT_EQ(n.restoDatos, resto);
+  EXPECT_EQ(n.indicesMuestra.size(), n.cantidadIndicesMuestra);
 }
 
 // Which tail layout a level gets, from its footer and its demo data count.
@@ -460,17 +453,21 @@ struct CasoColaNgle {
   bool advertencia;
   std::size_t mapa;    // expected sound map entries
   std::uint16_t demo;  // expected demo data count
+  bool contado;        // expected mapaSonidoContado: the later layout was read
 };
 
 const CasoColaNgle kColaNgle[] = {
-    {"pie_y_cola_posterior", true, 48, true, 5, false, 5, 0},
-    {"pie_y_cola_de_2048", true, 48, true, 2048, false, 2048, 0},
-    {"pie_y_cola_clasica_sin_demo", true, 48, false, 0, false, 370, 0},
+    {"pie_y_cola_posterior", true, 48, true, 5, false, 5, 0, true},
+    {"pie_y_cola_de_2048", true, 48, true, 2048, false, 2048, 0, true},
+    // The later layout with as many entries as the classic one: only the
+    // flag tells them apart once read.
+    {"pie_y_cola_posterior_de_370", true, 48, true, 370, false, 370, 0, true},
+    {"pie_y_cola_clasica_sin_demo", true, 48, false, 0, false, 370, 0, false},
     // Under the footer a non-zero count means the later layout, so a classic
     // tail with demo data does not fit.
-    {"pie_y_cola_clasica_con_demo", true, 48, false, 3, true, 3, 0},
-    {"sin_pie_la_cola_posterior_no_encaja", false, 0, true, 5, true, 0, 5},
-    {"pie_de_tamano_imposible", true, 0xFFFFFF, true, 5, true, 0, 5},
+    {"pie_y_cola_clasica_con_demo", true, 48, false, 3, true, 3, 0, true},
+    {"sin_pie_la_cola_posterior_no_encaja", false, 0, true, 5, true, 0, 5, false},
+    {"pie_de_tamano_imposible", true, 0xFFFFFF, true, 5, true, 0, 5, false},
 };
 
 class LeerDatosNivelColaNgle : public testing::TestWithParam<CasoColaNgle> {};
@@ -490,6 +487,7 @@ TEST_P(LeerDatosNivelColaNgle, ElPieDecideElFormatoDeLaCola) {
   EXPECT_EQ(n.cantidadDemo, c.demo);
   EXPECT_EQ(n.datosDemo.size(), c.demo);
   ASSERT_EQ(n.mapaSonido.size(), c.mapa);
+  EXPECT_EQ(n.mapaSonidoContado, c.contado);
   if (c.colaNgle && !c.advertencia) {
     EXPECT_EQ(n.mapaSonido.front(), 0xB000);
     EXPECT_EQ(n.mapaSonido.back(), 0xB000 + c.entradas - 1);

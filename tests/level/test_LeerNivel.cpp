@@ -48,6 +48,11 @@ TEST(LeerNivel, LeeCabeceraBloquesYMuestras) {
   EXPECT_EQ(n.comprimidoBloque1, mapa.bloques[1] - mapa.bloques[0] - 8);
   EXPECT_EQ(n.comprimidoBloque3, mapa.bloques[3] - mapa.bloques[2] - 8);
   EXPECT_EQ(n.comprimidoBloque4, mapa.cantidadMuestras - mapa.bloques[3] - 8);
+  // The page chunks' streams are kept as the file stores them.
+  EXPECT_EQ(n.flujoBloque2, std::vector<std::uint8_t>(bytes.begin() + mapa.bloques[1] + 8,
+                                                      bytes.begin() + mapa.bloques[2]));
+  EXPECT_EQ(n.flujoBloque3, std::vector<std::uint8_t>(bytes.begin() + mapa.bloques[2] + 8,
+                                                      bytes.begin() + mapa.bloques[3]));
   EXPECT_EQ(n.cantidadMuestras, 2u);
   EXPECT_EQ(n.muestras, d.muestras);
   EXPECT_EQ(n.muestrasEnteras, 2u);

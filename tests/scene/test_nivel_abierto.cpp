@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "level/EscribirNivel.h"
 #include "level/EscritorTr4.h"
 #include "level/Lista_Mesh.h"
 #include "platform/grabacion/GrabacionD3D8.h"
@@ -180,4 +181,22 @@ TEST_F(Abierto, ChunksNothingReadsAgainAreReleasedAndTheirSizesKept) {
           << i;
     nivel.Cerrar();
   }
+}
+
+// The open level holds chunks 2 to 4 given back once its pages are built; it
+// still writes back whole, chunks 2 and 3 from the streams it kept.
+TEST_F(Abierto, AnOpenLevelWithItsPagesBuiltStillWritesBackWhole) {
+  ASSERT_TRUE(Abrir(escritor::NivelPequeno()));
+  nivel.ConstruirPaginasYMeshes(dispositivo, true);
+  ASSERT_TRUE(nivel.nivel.bloque2.empty() && nivel.nivel.bloque3.empty());
+  std::vector<std::uint8_t> escrito;
+  trFalloEscritura fallo;
+  ASSERT_TRUE(EscribirNivelMemoria(nivel.nivel, &escrito, &fallo)) << TextoFalloEscritura(fallo);
+  trNivel original, releido;
+  ASSERT_EQ(LeerNivelMemoria(bytes.data(), bytes.size(), &original), 1);
+  ASSERT_EQ(LeerNivelMemoria(escrito.data(), escrito.size(), &releido), 1);
+  EXPECT_TRUE(static_cast<const trSeccionesNivel&>(releido) == original);
+  EXPECT_TRUE(releido.bloque1 == original.bloque1 && releido.bloque2 == original.bloque2 &&
+              releido.bloque3 == original.bloque3 && releido.bloque4 == original.bloque4);
+  EXPECT_EQ(releido.muestras, original.muestras);
 }

@@ -40,6 +40,7 @@ inline ResultadoCli EjecutarCliCon(const std::string& envoltura, const std::stri
   return r;
 }
 
-inline ResultadoCli EjecutarCli(const std::string& argumentos) {
-  return EjecutarCliCon("", argumentos);
+// `antes` runs in the same shell first ("ulimit -f 64; ").
+inline ResultadoCli EjecutarCli(const std::string& argumentos, const std::string& antes = "") {
+  return EjecutarCliCon(antes, argumentos);
 }

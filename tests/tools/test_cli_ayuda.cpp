@@ -16,7 +16,7 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-constexpr const char* kComandos[] = {"info", "render", "export", "sheet"};
+constexpr const char* kComandos[] = {"info", "render", "export", "sheet", "save"};
 
 std::string LineaDeUso(const std::string& comando) { return "uso: varidazir-cli " + comando + " "; }
 

@@ -51,3 +51,8 @@ int ComandoExport(const std::vector<std::string>& argumentos);
 // fitted in its tile on magenta, its index under it; the sheet's path on
 // stdout.
 int ComandoSheet(const std::vector<std::string>& argumentos);
+
+// save NIVEL.tr4 --out OTRO.tr4: the level read and written back whole
+// (EscribirNivel); exit 2 with the reason, nothing written, when it cannot
+// be read or written faithfully.
+int ComandoSave(const std::vector<std::string>& argumentos);

@@ -1,5 +1,6 @@
 // varidazir-cli: the headless companion of the viewer.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,6 +85,16 @@ const Comando kComandos[] = {
      "  --columns N     casillas por fila (16)\n"
      "  --tile PX       lado de cada casilla en píxeles, de 16 a 1024 (128)\n",
      ComandoSheet},
+    {"save", "NIVEL.tr4 --out NIVEL2.tr4",
+     "Lee el nivel y lo escribe de nuevo en NIVEL2.tr4: la cabecera, los cuatro bloques\n"
+     "comprimidos otra vez, los datos del nivel con cada cuenta y tamaño calculados de lo\n"
+     "que contienen, las muestras y el pie de herramientas posteriores tal cual. Leído, da\n"
+     "lo mismo que el original. Se escribe en un archivo temporal al lado, volcado al disco\n"
+     "y renombrado sobre NIVEL2.tr4 (un enlace se sigue, los permisos se conservan): ante\n"
+     "cualquier fallo NIVEL2.tr4 queda como estaba. Un nivel que se leyó con una advertencia\n"
+     "(cola de los datos fuera, bloque de muestras cortado) no se escribe: se perdería algo.\n"
+     "  --out NIVEL2.tr4  el nivel escrito; puede ser el mismo archivo que NIVEL.tr4\n",
+     ComandoSave},
 };
 
 bool PideAyuda(const char* x) { return std::strcmp(x, "--help") == 0 || std::strcmp(x, "-h") == 0; }
@@ -115,8 +126,8 @@ int Ayuda() {
     AyudaDe(c);
   }
   std::printf(
-      "\nSalida: 0 bien; 2 argumentos no válidos o un nivel que no se puede leer\n"
-      "(una línea en stderr con el motivo).\n");
+      "\nSalida: 0 bien; 2 argumentos no válidos, un nivel que no se puede leer o un\n"
+      "archivo que no se puede escribir (una línea en stderr con el motivo).\n");
   return kSalidaBien;
 }
 
@@ -129,6 +140,9 @@ const Comando* Buscar(const char* nombre) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails with EFBIG and is reported,
+  // instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) return Uso();
   const char* primero = argv[1];
   if (std::strcmp(primero, "--version") == 0) {
