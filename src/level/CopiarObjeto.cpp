@@ -170,32 +170,41 @@ void AjustarCuentasCopia(trNivel* n) {
 
 }  // namespace
 
-bool CopiarObjetos(const trNivel& origen, const trNivel& destino, const trPedidoCopia& pedido,
-                   trNivel* resultado, trInformeCopia* informe, trFalloCopia* fallo) {
-  std::vector<Destino> destinos;
-  if (!RevisarPedido(origen, destino, pedido, &destinos, fallo)) return false;
+namespace {
 
-  // The objects in relative form.
+// The requested objects in relative form, their meshes pooled.
+struct Paquetes {
+  trMeshesViajeros meshes;
+  std::vector<trPaqueteMovible> movibles;
+  std::vector<trPaqueteEstatico> estaticos;
+};
+
+bool Extraer(const trNivel& origen, const std::vector<Destino>& destinos, Paquetes* p,
+             trFalloCopia* fallo) {
   Lista_Mesh* crudo = nullptr;
   LeerMeshes(origen.palabrasMesh.data(), static_cast<std::uint32_t>(2 * origen.palabrasMesh.size()),
              &crudo);
   const std::unique_ptr<Lista_Mesh> lista(crudo ? crudo : new Lista_Mesh());
   const trObjetosNivel objetos = LeerObjetos(origen, lista.get());
-  trMeshesViajeros meshes;
-  std::vector<trPaqueteMovible> movibles(destinos.size());
-  std::vector<trPaqueteEstatico> estaticos(destinos.size());
+  p->movibles.resize(destinos.size());
+  p->estaticos.resize(destinos.size());
   for (std::size_t k = 0; k < destinos.size(); ++k) {
     const Destino& d = destinos[k];
-    const bool bien =
-        d.pedido.tipo == trTipoObjeto::Movible
-            ? ExtraerMovible(origen, *lista, objetos, d.indiceOrigen, &meshes, &movibles[k], fallo)
-            : ExtraerEstatico(origen, *lista, objetos, d.indiceOrigen, &meshes, &estaticos[k],
-                              fallo);
+    const bool bien = d.pedido.tipo == trTipoObjeto::Movible
+                          ? ExtraerMovible(origen, *lista, objetos, d.indiceOrigen, &p->meshes,
+                                           &p->movibles[k], fallo)
+                          : ExtraerEstatico(origen, *lista, objetos, d.indiceOrigen, &p->meshes,
+                                            &p->estaticos[k], fallo);
     if (!bien) return false;
   }
+  return true;
+}
 
-  // Their textures, on new pages.
-  const std::vector<trTexturaUsada> usadas = TexturasUsadas(meshes);
+// The textures the meshes use, laid out for `destino`, and the meshes' face
+// textures renumbered to them.
+bool Texturas(const trNivel& origen, const trNivel& destino, Paquetes* p,
+              trTexturasCopiadas* copiadas, trFalloCopia* fallo) {
+  const std::vector<trTexturaUsada> usadas = TexturasUsadas(p->meshes);
   const std::uint64_t texturas = destino.objetosTextura.size() + usadas.size();
   if (texturas > kMaximo15)
     return Fallar(fallo, Motivo(trMotivoCopia::Desborde)
@@ -203,81 +212,101 @@ bool CopiarObjetos(const trNivel& origen, const trNivel& destino, const trPedido
                              .Campo("object_textures")
                              .Valor(texturas)
                              .Limite(kMaximo15));
-  const std::uint32_t primeraPagina = PrimeraPaginaNueva(destino);
-  trTexturasCopiadas copiadas;
   if (!CopiarTexturas(origen, usadas, static_cast<std::uint32_t>(destino.objetosTextura.size()),
-                      primeraPagina, &copiadas, fallo))
+                      PrimeraPaginaNueva(destino), copiadas, fallo))
     return false;
-  const std::uint64_t paginas = std::uint64_t{destino.CantidadPaginas()} + copiadas.paginas;
+  const std::uint64_t paginas = std::uint64_t{destino.CantidadPaginas()} + copiadas->paginas;
   if (paginas > kMaximo15)
     return Fallar(fallo, Motivo(trMotivoCopia::Desborde)
                              .EnDestino()
                              .Campo("texture_pages")
                              .Valor(paginas)
                              .Limite(kMaximo15));
-  for (trMeshViajero& m : meshes.meshes)
+  for (trMeshViajero& m : p->meshes.meshes)
     for (std::uint32_t w : m.texturas)
       m.palabras[w] = static_cast<std::uint16_t>((m.palabras[w] & 0x8000) |
-                                                 copiadas.nuevoIndice[m.palabras[w] & 0x7FFF]);
+                                                 copiadas->nuevoIndice[m.palabras[w] & 0x7FFF]);
+  return true;
+}
 
-  trInformeCopia inf;
-  inf.paginas = copiadas.paginas;
-  inf.objetosTextura = static_cast<std::uint32_t>(usadas.size());
-  trNivel n = destino;
-  InsertarTexturas(&n, std::move(copiadas));
-
-  // The slots they take, emptied first; then the meshes, then the objects.
+// Into `n`: the slots emptied first, then the meshes, the objects and
+// their sounds.
+bool Colocar(const trNivel& origen, const std::vector<Destino>& destinos, const Paquetes& p,
+             trNivel* n, trInformeCopia* inf, trFalloCopia* fallo) {
   for (const Destino& d : destinos) {
     trObjetoCopiado o;
     o.tipo = d.pedido.tipo;
     o.idOrigen = d.pedido.id;
     o.idDestino = d.id;
-    inf.objetos.push_back(o);
-    const std::int64_t i = Buscar(n, d.pedido.tipo, d.id);
-    if (i < 0) continue;
-    inf.objetos.back().reemplazado = true;
-    if (!RetirarObjeto(&n, d.pedido.tipo, static_cast<std::size_t>(i), &inf.meshesRetirados, fallo))
+    const std::int64_t i = Buscar(*n, d.pedido.tipo, d.id);
+    o.reemplazado = i >= 0;
+    inf->objetos.push_back(o);
+    if (i >= 0 &&
+        !RetirarObjeto(n, d.pedido.tipo, static_cast<std::size_t>(i), &inf->meshesRetirados, fallo))
       return false;
   }
   std::vector<std::uint8_t> nuevo;
-  const std::vector<std::uint32_t> offsets = ColocarMeshes(&n, meshes, &nuevo);
-  inf.meshes = static_cast<std::uint32_t>(std::count(nuevo.begin(), nuevo.end(), 1));
+  const std::vector<std::uint32_t> offsets = ColocarMeshes(n, p.meshes, &nuevo);
+  inf->meshes = static_cast<std::uint32_t>(std::count(nuevo.begin(), nuevo.end(), 1));
   std::vector<trSonidosMovible> sonidos;
   for (std::size_t k = 0; k < destinos.size(); ++k) {
     const Destino& d = destinos[k];
-    trObjetoCopiado& o = inf.objetos[k];
+    trObjetoCopiado& o = inf->objetos[k];
     std::vector<std::uint32_t> suyos;
     if (d.pedido.tipo == trTipoObjeto::Movible) {
-      if (!InsertarMovible(&n, movibles[k], d.id, offsets, fallo)) return false;
-      suyos = movibles[k].piezas;
-      o.animaciones = static_cast<std::uint32_t>(movibles[k].animaciones.size());
-      sonidos.push_back({d.id, movibles[k].sonidos});
+      if (!InsertarMovible(n, p.movibles[k], d.id, offsets, fallo)) return false;
+      suyos = p.movibles[k].piezas;
+      o.animaciones = static_cast<std::uint32_t>(p.movibles[k].animaciones.size());
+      sonidos.push_back({d.id, p.movibles[k].sonidos});
     } else {
-      if (!InsertarEstatico(&n, estaticos[k], d.id, offsets, fallo)) return false;
-      suyos = {estaticos[k].mesh};
+      if (!InsertarEstatico(n, p.estaticos[k], d.id, offsets, fallo)) return false;
+      suyos = {p.estaticos[k].mesh};
     }
     std::sort(suyos.begin(), suyos.end());
     suyos.erase(std::unique(suyos.begin(), suyos.end()), suyos.end());
     for (std::uint32_t m : suyos) (nuevo[m] ? o.meshesNuevos : o.meshesCompartidos)++;
   }
-  if (!CopiarSonidos(origen, &n, sonidos, &inf, fallo)) return false;
-  AjustarCuentasCopia(&n);
+  return CopiarSonidos(origen, n, sonidos, inf, fallo);
+}
 
-  inf.bytesPaginas = static_cast<std::int64_t>(n.bloque1.size() + n.bloque2.size()) -
-                     static_cast<std::int64_t>(destino.bloque1.size() + destino.bloque2.size());
-  inf.bytesDatos = BytesSecciones(n) - BytesSecciones(destino);
-  inf.bytesMuestras = static_cast<std::int64_t>(n.muestras.size()) -
-                      static_cast<std::int64_t>(destino.muestras.size());
-  const bool lara = std::any_of(destinos.begin(), destinos.end(), [](const Destino& d) {
-    return d.pedido.tipo == trTipoObjeto::Movible && d.pedido.id == kIdLara;
-  });
-  if (lara)
+// The bytes each part grew by, and LARA's companions left out.
+void Completar(const trNivel& antes, const trNivel& despues, const std::vector<Destino>& destinos,
+               trInformeCopia* inf) {
+  inf->bytesPaginas = static_cast<std::int64_t>(despues.bloque1.size() + despues.bloque2.size()) -
+                      static_cast<std::int64_t>(antes.bloque1.size() + antes.bloque2.size());
+  inf->bytesDatos = BytesSecciones(despues) - BytesSecciones(antes);
+  inf->bytesMuestras = static_cast<std::int64_t>(despues.muestras.size()) -
+                       static_cast<std::int64_t>(antes.muestras.size());
+  auto pedido = [&](std::uint32_t id) {
+    return std::any_of(destinos.begin(), destinos.end(), [&](const Destino& d) {
+      return d.pedido.tipo == trTipoObjeto::Movible && d.pedido.id == id;
+    });
+  };
+  if (pedido(kIdLara))
     for (std::uint32_t id : kRelacionadosLara)
-      if (std::none_of(destinos.begin(), destinos.end(), [&](const Destino& d) {
-            return d.pedido.tipo == trTipoObjeto::Movible && d.pedido.id == id;
-          }))
-        inf.relacionadosFuera.push_back(id);
+      if (!pedido(id)) inf->relacionadosFuera.push_back(id);
+}
 
+}  // namespace
+
+bool CopiarObjetos(const trNivel& origen, const trNivel& destino, const trPedidoCopia& pedido,
+                   trNivel* resultado, trInformeCopia* informe, trFalloCopia* fallo) {
+  std::vector<Destino> destinos;
+  Paquetes paquetes;
+  trTexturasCopiadas copiadas;
+  if (!RevisarPedido(origen, destino, pedido, &destinos, fallo) ||
+      !Extraer(origen, destinos, &paquetes, fallo) ||
+      !Texturas(origen, destino, &paquetes, &copiadas, fallo))
+    return false;
+  trInformeCopia inf;
+  inf.paginas = copiadas.paginas;
+  inf.objetosTextura = static_cast<std::uint32_t>(copiadas.texturas.size());
+  // The target is changed on a copy of its own, kept only when all went well.
+  trNivel n = destino;
+  InsertarTexturas(&n, std::move(copiadas));
+  if (!Colocar(origen, destinos, paquetes, &n, &inf, fallo)) return false;
+  AjustarCuentasCopia(&n);
+  Completar(destino, n, destinos, &inf);
   *resultado = std::move(n);
   if (informe != nullptr) *informe = std::move(inf);
   return true;
