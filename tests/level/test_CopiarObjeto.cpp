@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,44 @@ TEST(CopiarObjeto, RefusalsChangeNothing) {
   // A later tools' slot is fine in a level with their footer.
   trNivel salida;
   EXPECT_TRUE(CopiarObjetos(origen, conPie, Pedido({{kMovible, 5}}, 470), &salida));
+}
+
+// The tests' own reading of a file agrees with the record the product's
+// reader fills, section by section, on the shared levels and a built one.
+TEST(CopiarObjeto, TheTestsReadingAgreesWithTheReader) {
+  std::vector<std::vector<std::uint8_t>> archivos = {escritor::EscribirNivel(
+      NivelParaCopiar({.movibles = {3, 9}, .paginasRelieve = 1, .pie = true}))};
+  for (const char* nombre : {"test1.tr4", "title-ng.tr4"}) {
+    if (!std::filesystem::exists(RutaNivelReal(nombre))) continue;
+    std::ifstream f(RutaNivelReal(nombre), std::ios::binary);
+    archivos.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  for (const std::vector<std::uint8_t>& bytes : archivos) {
+    trNivel registro;
+    ASSERT_EQ(LeerBytes(bytes, &registro), 1);
+    NivelCrudo propio;
+    ASSERT_TRUE(LeerCrudo(bytes, &propio));
+    const NivelCrudo r = CrudoDeRegistro(registro);
+    EXPECT_EQ(propio.paginas32, r.paginas32);
+    EXPECT_EQ(propio.paginas16, r.paginas16);
+    EXPECT_EQ(propio.palabrasMesh, r.palabrasMesh);
+    EXPECT_EQ(propio.punteros, r.punteros);
+    EXPECT_EQ(propio.animaciones, r.animaciones);
+    EXPECT_EQ(propio.cambios, r.cambios);
+    EXPECT_EQ(propio.despachos, r.despachos);
+    EXPECT_EQ(propio.comandos, r.comandos);
+    EXPECT_EQ(propio.arbol, r.arbol);
+    EXPECT_EQ(propio.cuadros, r.cuadros);
+    EXPECT_EQ(propio.movibles, r.movibles);
+    EXPECT_EQ(propio.estaticos, r.estaticos);
+    EXPECT_EQ(propio.texturasSprite, r.texturasSprite);
+    EXPECT_EQ(propio.objetosTextura, r.objetosTextura);
+    EXPECT_EQ(propio.mapaSonido, r.mapaSonido);
+    EXPECT_EQ(propio.detallesSonido, r.detallesSonido);
+    EXPECT_EQ(propio.indicesMuestra, r.indicesMuestra);
+    EXPECT_EQ(propio.muestras, r.muestras);
+    EXPECT_EQ(propio.cantidadMuestras, r.cantidadMuestras);
+  }
 }
 
 // The shared real levels, both ways, into the object's own slot and into
