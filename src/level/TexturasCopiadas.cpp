@@ -31,8 +31,12 @@ bool Solapan(const Caja& a, const Caja& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+// Whether every texel `b` needs is in `a`: inside it, or anywhere along a
+// direction where `a` is the whole page (which wraps onto itself).
 bool Contiene(const Caja& a, const Caja& b) {
-  return a.x0 <= b.x0 && b.x1 <= a.x1 && a.y0 <= b.y0 && b.y1 <= a.y1;
+  const bool x = (a.x0 == 0 && a.x1 == kLado - 1) || (a.x0 <= b.x0 && b.x1 <= a.x1);
+  const bool y = (a.y0 == 0 && a.y1 == kLado - 1) || (a.y0 <= b.y0 && b.y1 <= a.y1);
+  return x && y;
 }
 
 // The box texture `t` needs: its used corners, one texel of border.

@@ -68,13 +68,15 @@ escritor::Nivel NivelParaCopiar(const OpcionesNivelCopia& o) {
     const auto primera = static_cast<std::uint16_t>(n.objetosTextura.size());
     n.meshes.push_back(MeshCubo(static_cast<std::int16_t>(32 + 4 * o.semilla + 8 * k), primera));
     const auto y = static_cast<std::uint8_t>(20 * k + o.semilla);
-    // Left edge, right edge, two overlapping, two more.
+    // Left edge, right edge, two overlapping, and two that together with
+    // their borders run from above the page's top to below its bottom.
+    const auto x = static_cast<std::uint8_t>(180 + 12 * k);
     n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 0, y, 15, y + 15));
     n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 240, y, 255, y + 15));
     n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 40, y, 60, y + 12));
     n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 50, y + 4, 70, y + 16));
-    n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 100, y, 120, y + 10));
-    n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, 150, y, 151, y + 1));
+    n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, x, 0, x + 8, 130));
+    n.objetosTextura.push_back(TexturaObjeto::Rectangulo(objetos, x, 125, x + 8, 255));
     movibles.push_back({.id = o.movibles[k],
                         .meshes = 2,
                         .primerPuntero = static_cast<std::uint16_t>(1 + 2 * k),

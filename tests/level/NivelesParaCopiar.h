@@ -6,7 +6,9 @@
 //   a cube mesh of its own (size from the seed) as its first piece, six
 //     textured faces, plus a triangle on mesh 0; textures on the first object
 //     page, one at its left edge and one at its right edge (their borders
-//     wrap), two overlapping (they share a region);
+//     wrap), two overlapping (they share a region), two that overlap from
+//     the page's top edge to its bottom edge (their region is the page's
+//     whole height);
 //   one tree node (piece 1 placed 128 units below piece 0);
 //   two animations: A (game frames 0-2, rate 1, three keys) leading to B
 //     (frame 3, one key), B back to A; A has one state change with one
