@@ -16,18 +16,15 @@
 
 #include "export/Exportar.h"
 #include "niveles.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
 
 void ExportarAnimaciones(benchmark::State& estado, const std::string& ruta) {
-  auto nivel = std::make_unique<NivelAbierto>();
-  trRechazo rechazo;
-  if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
-    estado.SkipWithError(TextoRechazo(rechazo).c_str());
-    return;
-  }
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(estado, ruta);
+  if (!nivel) return;
   std::size_t bytes = 0, clips = 0, objetos = 0;
   for (auto _ : estado) {
     bytes = clips = objetos = 0;

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +24,7 @@
 #include "level/Lista_Mesh.h"
 #include "level/trNivel.h"
 #include "niveles.h"
-#include "platform/gl/D3D8GL.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/Cuadro.h"
 #include "scene/VisorSinPantalla.h"
@@ -38,14 +37,9 @@ struct Escena {
   std::unique_ptr<VisorSinPantalla> visor;
   dxBufferTextura* buffer = nullptr;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
-    trRechazo rechazo;
-    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
-      *motivo = TextoRechazo(rechazo);
-      return false;
-    }
     NivelAbierto& nivel = visor->nivel;
     std::int32_t mayor = -1, elegido = -1;
     for (std::int32_t i = 0; i < nivel.CantidadMeshes(); ++i) {
@@ -56,7 +50,10 @@ struct Escena {
         elegido = i;
       }
     }
-    if (elegido < 0 || !nivel.ElegirMesh(elegido, &visor->Dispositivo())) return false;
+    if (elegido < 0 || !nivel.ElegirMesh(elegido, &visor->Dispositivo())) {
+      estado.SkipWithError("ningún mesh con caras");
+      return false;
+    }
     buffer = nivel.vista.buffer;
     return true;
   }
@@ -66,19 +63,13 @@ struct Escena {
 
 void Cuadro(benchmark::State& estado, const std::string& ruta) {
   Escena escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     escena.visor->nivel.Dibujar(escena.Dispositivo());
     escena.visor->Ventana().Esperar();
   }
   estado.counters["poligonos"] = escena.buffer->NumTriangulos() + escena.buffer->NumCuadrados();
-  EstadisticasD3D8GL e;
-  if (LeerEstadisticasD3D8GL(escena.Dispositivo().Dispositivo(), &e) && e.presentaciones > 0)
-    estado.counters["dibujos_gl"] = static_cast<double>(e.dibujosGL) / e.presentaciones;
+  ContarDibujosGL(estado, escena.Dispositivo());
 }
 
 // The frame's triangles as one list: each packed quad (a strip of 4) becomes
@@ -101,24 +92,9 @@ std::vector<dxVerticeTex> ComoLista(const dxBufferTextura& b) {
 
 void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
   Escena escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
-  IDirect3DDevice8* d = escena.Dispositivo().Dispositivo();
+  if (!escena.Abrir(estado, ruta)) return;
   dxBufferTextura& b = *escena.buffer;
   const std::vector<dxVerticeTex> lista = ComoLista(b);
-  const UINT bytes = static_cast<UINT>(lista.size() * sizeof(dxVerticeTex));
-  IDirect3DVertexBuffer8* vb = nullptr;
-  BYTE* memoria = nullptr;
-  if (FAILED(d->CreateVertexBuffer(bytes, 0, b.ObtenerFVF(), D3DPOOL_DEFAULT, &vb)) ||
-      FAILED(vb->Lock(0, bytes, &memoria, 0))) {
-    estado.SkipWithError("no vertex buffer");
-    return;
-  }
-  std::memcpy(memoria, lista.data(), bytes);
-  vb->Unlock();
   // The world matrix of the frame with the initial view: scale 6, then the
   // move to the mesh's centre, so both draw the same pixels.
   D3DXMATRIX escala, centro, mundo;
@@ -126,44 +102,14 @@ void DibujoUnico(benchmark::State& estado, const std::string& ruta) {
   D3DXMatrixTranslation(&centro, escena.Mesh().centroX, -escena.Mesh().centroY,
                         escena.Mesh().centroZ);
   D3DXMatrixMultiply(&mundo, &escala, &centro);
-  // The states the viewer's draw loop sets before every polygon, set once,
-  // so that the floor does the frame's work per pixel (bilinear sampling,
-  // the texel alone, no lighting) and differs only in being one draw with
-  // one page. Left at the device's defaults it sampled the nearest texel
-  // and lit every pixel black, which on llvmpipe costs about half as much
-  // per pixel as the frame's bilinear filtering.
-  d->SetRenderState(D3DRS_LIGHTING, 0);
-  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-  for (auto _ : estado) {
-    escena.Dispositivo().Limpiar(true);
-    d->SetStreamSource(0, vb, sizeof(dxVerticeTex));
-    d->SetVertexShader(b.ObtenerFVF());
-    d->SetTransform(D3DTS_WORLD, &mundo);
-    d->SetTexture(0, b.TexturaPoligono(0));
-    d->BeginScene();
-    d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lista.size() / 3));
-    d->EndScene();
-    escena.Dispositivo().Presentar();
-    escena.visor->Ventana().Esperar();
-  }
-  vb->Release();
+  MedirDibujoUnico(estado, *escena.visor,
+                   {lista.data(), lista.size(), sizeof(dxVerticeTex), b.ObtenerFVF()}, mundo,
+                   b.TexturaPoligono(0), false);
 }
 
 void AbrirCompleto(benchmark::State& estado, const std::string& ruta) {
-  std::string motivo;
-  std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
-  if (!visor) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  std::unique_ptr<VisorSinPantalla> visor = CrearVentana(estado);
+  if (!visor) return;
   const bool paginas32 = visor->Contexto().SoportaTextura(D3DFMT_X8R8G8B8);
   // Each step's time, summed over the iterations; shown per iteration.
   using Reloj = std::chrono::steady_clock;

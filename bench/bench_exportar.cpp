@@ -15,18 +15,15 @@
 #include "export/Exportar.h"
 #include "export/SalasExportadas.h"
 #include "niveles.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/NivelAbierto.h"
 
 namespace {
 
 void ExportarNivel(benchmark::State& estado, const std::string& ruta) {
-  auto nivel = std::make_unique<NivelAbierto>();
-  trRechazo rechazo;
-  if (!nivel->Abrir(ruta.c_str(), &rechazo)) {
-    estado.SkipWithError(TextoRechazo(rechazo).c_str());
-    return;
-  }
+  const std::unique_ptr<NivelAbierto> nivel = AbrirSinDispositivo(estado, ruta);
+  if (!nivel) return;
   std::int64_t bytes = 0, triangulos = 0;
   for (auto _ : estado) {
     const auto nodos = NodosDeNivel(nivel->nivel, nivel->objetos, nivel->salas, false, nullptr);

@@ -20,6 +20,7 @@
 
 #include "level/trRechazo.h"
 #include "niveles.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/Cuadro.h"
 #include "scene/VisorSinPantalla.h"
@@ -47,13 +48,8 @@ bool AbrirComoElVisor(VisorSinPantalla& visor, const std::string& ruta, trRechaz
 }
 
 void Memoria(benchmark::State& estado, const std::string& nombre, const std::string& ruta) {
-  std::string motivo;
-  std::unique_ptr<VisorSinPantalla> visor =
-      VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, &motivo);
-  if (!visor) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  std::unique_ptr<VisorSinPantalla> visor = CrearVentana(estado);
+  if (!visor) return;
   double ganado = 0, tras20 = 0, inflado = 0;
   for (auto _ : estado) {
     trRechazo rechazo;

@@ -13,14 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/dxLoteCaras.h"
 #include "niveles.h"
-#include "platform/gl/D3D8GL.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/NivelDibujado.h"
@@ -34,17 +33,13 @@ struct EscenaNivel {
   NivelDibujado dibujo;
   VistaMesh vista;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
-    trRechazo rechazo;
-    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
-      *motivo = TextoRechazo(rechazo);
-      return false;
-    }
-    if (!dibujo.ConstruirNivel(visor->nivel, false, &visor->Dispositivo(), motivo)) return false;
-    if (dibujo.Lote().Vacio()) {
-      *motivo = "un nivel sin caras";
+    std::string motivo;
+    if (!dibujo.ConstruirNivel(visor->nivel, false, &visor->Dispositivo(), &motivo) ||
+        dibujo.Lote().Vacio()) {
+      estado.SkipWithError(motivo.empty() ? "un nivel sin caras" : motivo.c_str());
       return false;
     }
     SeleccionarObjeto(visor->Dispositivo());
@@ -56,81 +51,27 @@ struct EscenaNivel {
 
 void CuadroNivel(benchmark::State& estado, const std::string& ruta) {
   EscenaNivel escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     escena.dibujo.Dibujar(escena.Dispositivo(), escena.vista);
     escena.visor->Ventana().Esperar();
   }
   estado.counters["triangulos"] = static_cast<double>(escena.dibujo.Lote().NumTriangulos());
   estado.counters["tramos"] = static_cast<double>(escena.dibujo.Lote().Tramos().size());
-  EstadisticasD3D8GL e;
-  if (LeerEstadisticasD3D8GL(escena.Dispositivo().Dispositivo(), &e) && e.presentaciones > 0)
-    estado.counters["dibujos_gl"] = static_cast<double>(e.dibujosGL) / e.presentaciones;
+  ContarDibujosGL(estado, escena.Dispositivo());
 }
 
 void DibujoUnicoNivel(benchmark::State& estado, const std::string& ruta) {
   EscenaNivel escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
-  IDirect3DDevice8* d = escena.Dispositivo().Dispositivo();
+  if (!escena.Abrir(estado, ruta)) return;
   const dxLoteCaras& lote = escena.dibujo.Lote();
   IDirect3DTexture8* textura = nullptr;
   for (const TramoLote& t : lote.Tramos())
     if (textura == nullptr) textura = t.textura;
   const std::vector<dxVerticeTexColor>& lista = lote.Vertices();
-  const UINT bytes = static_cast<UINT>(lista.size() * sizeof(dxVerticeTexColor));
-  IDirect3DVertexBuffer8* vb = nullptr;
-  BYTE* memoria = nullptr;
-  if (lista.empty() ||
-      FAILED(d->CreateVertexBuffer(bytes, 0, FVF_VERTICE_TEX_COLOR, D3DPOOL_DEFAULT, &vb)) ||
-      FAILED(vb->Lock(0, bytes, &memoria, 0))) {
-    estado.SkipWithError("no vertex buffer");
-    return;
-  }
-  std::memcpy(memoria, lista.data(), bytes);
-  vb->Unlock();
-  const VistaMesh& v = escena.vista;
-  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
-  D3DXMatrixScaling(&escala, v.escala, v.escala, v.escala);
-  D3DXMatrixRotationX(&cabeceo, v.rotX);
-  D3DXMatrixRotationY(&giro, v.rotY);
-  D3DXMatrixTranslation(&pan, v.panX, v.panY, 0);
-  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
-  D3DXMatrixMultiply(&mundo, &mundo, &giro);
-  D3DXMatrixMultiply(&mundo, &mundo, &pan);
-  // The states of a lit run, set once.
-  d->SetRenderState(D3DRS_LIGHTING, 0);
-  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-  for (auto _ : estado) {
-    escena.Dispositivo().Limpiar(true);
-    d->SetStreamSource(0, vb, sizeof(dxVerticeTexColor));
-    d->SetVertexShader(FVF_VERTICE_TEX_COLOR);
-    d->SetTransform(D3DTS_WORLD, &mundo);
-    d->SetTexture(0, textura);
-    d->BeginScene();
-    d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lista.size() / 3));
-    d->EndScene();
-    escena.Dispositivo().Presentar();
-    escena.visor->Ventana().Esperar();
-  }
-  estado.counters["triangulos"] = static_cast<double>(lista.size() / 3);
-  vb->Release();
-  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  MedirDibujoUnico(estado, *escena.visor,
+                   {lista.data(), lista.size(), sizeof(dxVerticeTexColor), FVF_VERTICE_TEX_COLOR},
+                   MundoDeVista(escena.vista), textura, true);
 }
 
 // The real level whose rooms have the most faces, read without a device;

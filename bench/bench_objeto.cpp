@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +24,7 @@
 #include "geometry/dxBufferTextura.h"
 #include "level/Lista_Mesh.h"
 #include "niveles.h"
-#include "platform/gl/D3D8GL.h"
+#include "preparacion.h"
 #include "ratios.h"
 #include "scene/DibujoObjeto.h"
 #include "scene/Reproduccion.h"
@@ -41,14 +40,9 @@ struct EscenaObjeto {
   std::int32_t indice = -1;  // the moveable's
   VistaMesh vista;
 
-  bool Abrir(const std::string& ruta, std::string* motivo) {
-    visor = VisorSinPantalla::Crear(kAnchoPanel, kAltoPanel, motivo);
+  bool Abrir(benchmark::State& estado, const std::string& ruta) {
+    visor = AbrirEnVentana(estado, ruta);
     if (!visor) return false;
-    trRechazo rechazo;
-    if (!visor->Abrir(ruta.c_str(), false, &rechazo)) {
-      *motivo = TextoRechazo(rechazo);
-      return false;
-    }
     NivelAbierto& nivel = visor->nivel;
     for (std::size_t i = 0; i < nivel.objetos.movibles.size(); ++i) {
       ObjetoPosado posado;
@@ -60,7 +54,7 @@ struct EscenaObjeto {
       }
     }
     if (objeto.piezas.empty()) {
-      *motivo = "ningún movible que posar";
+      estado.SkipWithError("ningún movible que posar");
       return false;
     }
     SeleccionarObjeto(visor->Dispositivo());
@@ -74,19 +68,13 @@ struct EscenaObjeto {
 
 void CuadroObjeto(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   for (auto _ : estado) {
     DibujarObjeto(escena.Dispositivo(), escena.vista, escena.objeto, escena.Lista());
     escena.visor->Ventana().Esperar();
   }
   estado.counters["piezas"] = static_cast<double>(escena.objeto.piezas.size());
-  EstadisticasD3D8GL e;
-  if (LeerEstadisticasD3D8GL(escena.Dispositivo().Dispositivo(), &e) && e.presentaciones > 0)
-    estado.counters["dibujos_gl"] = static_cast<double>(e.dibujosGL) / e.presentaciones;
+  ContarDibujosGL(estado, escena.Dispositivo());
 }
 
 // Every piece's triangles as one list, each vertex placed by its piece as
@@ -125,61 +113,14 @@ std::vector<dxVerticeTex> TodasLasCaras(const ObjetoPosado& objeto, const Lista_
 
 void DibujoUnicoObjeto(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
-  IDirect3DDevice8* d = escena.Dispositivo().Dispositivo();
+  if (!escena.Abrir(estado, ruta)) return;
   IDirect3DTexture8* textura = nullptr;
   const std::vector<dxVerticeTex> lista = TodasLasCaras(escena.objeto, escena.Lista(), &textura);
-  const UINT bytes = static_cast<UINT>(lista.size() * sizeof(dxVerticeTex));
-  IDirect3DVertexBuffer8* vb = nullptr;
-  BYTE* memoria = nullptr;
-  if (lista.empty() ||
-      FAILED(d->CreateVertexBuffer(bytes, 0, FVF_VERTICE_TEX, D3DPOOL_DEFAULT, &vb)) ||
-      FAILED(vb->Lock(0, bytes, &memoria, 0))) {
-    estado.SkipWithError("no vertex buffer");
-    return;
-  }
-  std::memcpy(memoria, lista.data(), bytes);
-  vb->Unlock();
   // The frame's view (scale, pitch, yaw, pan) on top of the placed vertices,
   // so both draw the same pixels.
-  const VistaMesh& v = escena.vista;
-  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
-  D3DXMatrixScaling(&escala, v.escala, v.escala, v.escala);
-  D3DXMatrixRotationX(&cabeceo, v.rotX);
-  D3DXMatrixRotationY(&giro, v.rotY);
-  D3DXMatrixTranslation(&pan, v.panX, v.panY, 0);
-  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
-  D3DXMatrixMultiply(&mundo, &mundo, &giro);
-  D3DXMatrixMultiply(&mundo, &mundo, &pan);
-  // The states the draw loop sets before every polygon, set once (see
-  // dibujo_unico in bench_dibujo.cpp).
-  d->SetRenderState(D3DRS_LIGHTING, 0);
-  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-  for (auto _ : estado) {
-    escena.Dispositivo().Limpiar(true);
-    d->SetStreamSource(0, vb, sizeof(dxVerticeTex));
-    d->SetVertexShader(FVF_VERTICE_TEX);
-    d->SetTransform(D3DTS_WORLD, &mundo);
-    d->SetTexture(0, textura);
-    d->BeginScene();
-    d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lista.size() / 3));
-    d->EndScene();
-    escena.Dispositivo().Presentar();
-    escena.visor->Ventana().Esperar();
-  }
-  estado.counters["triangulos"] = static_cast<double>(lista.size() / 3);
-  vb->Release();
+  MedirDibujoUnico(estado, *escena.visor,
+                   {lista.data(), lista.size(), sizeof(dxVerticeTex), FVF_VERTICE_TEX},
+                   MundoDeVista(escena.vista), textura, false);
 }
 
 // The object of `escena` moved so that its box centre is the origin, fitted
@@ -193,11 +134,7 @@ void CentrarEscena(EscenaObjeto* escena, std::array<double, 3>* centro) {
 
 void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
   CentrarEscena(&escena, &centro);
   for (auto _ : estado) {
@@ -208,11 +145,7 @@ void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
 
 void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
-  std::string motivo;
-  if (!escena.Abrir(ruta, &motivo)) {
-    estado.SkipWithError(motivo.c_str());
-    return;
-  }
+  if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
   CentrarEscena(&escena, &centro);
   const NivelAbierto& nivel = escena.visor->nivel;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "level/Lista_Mesh.h"
+#include "level/trColocacion.h"
 #include "level/trNivel.h"
 #include "level/trSalas.h"
 
@@ -299,30 +300,17 @@ std::array<double, 4> RotacionExportada(const std::array<double, 4>& q) {
 
 namespace {
 
-using Matriz = std::array<double, 16>;
-
-Matriz Multiplicar(const Matriz& a, const Matriz& b) {
-  Matriz r{};
-  for (int c = 0; c < 4; ++c)
-    for (int f = 0; f < 4; ++f)
-      for (int k = 0; k < 4; ++k) r[c * 4 + f] += a[k * 4 + f] * b[c * 4 + k];
-  return r;
-}
-
-// Translation times rotation, column-major.
-Matriz Local(const NodoEscena& n) {
-  const double x = n.rotacion[0], y = n.rotacion[1], z = n.rotacion[2], w = n.rotacion[3];
-  return {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-          2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-          2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-          n.traslacion[0],         n.traslacion[1],         n.traslacion[2],         1};
+// The node's own placement: its translation and rotation, widened exactly.
+trMatriz Local(const NodoEscena& n) {
+  return MatrizDe({n.traslacion[0], n.traslacion[1], n.traslacion[2]},
+                  {n.rotacion[0], n.rotacion[1], n.rotacion[2], n.rotacion[3]});
 }
 
 }  // namespace
 
 std::array<double, 16> MatrizMundo(const EscenaExportada& escena, int i) {
-  Matriz m = Local(escena.nodos[i]);
+  trMatriz m = Local(escena.nodos[i]);
   for (int p = escena.nodos[i].padre; p >= 0; p = escena.nodos[p].padre)
-    m = Multiplicar(Local(escena.nodos[p]), m);
+    m = MultiplicarMatrices(Local(escena.nodos[p]), m);
   return m;
 }

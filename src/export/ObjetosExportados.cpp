@@ -4,72 +4,19 @@
 
 #include "level/trPose.h"
 
-namespace {
-
-constexpr std::uint16_t kSinAnimacion = 0xFFFF;
-
-}  // namespace
-
 bool NodosDeMovible(const trNivel& /*nivel*/, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo,
-                    const CuadroMovible& elegido) {
-  const int piezas = movible.cantidadMeshes;
-  const std::string nombre = movible.nombre + " (" + std::to_string(movible.id) + ")";
-  if (piezas == 0 || static_cast<int>(movible.meshes.size()) != piezas) {
-    if (motivo) *motivo = "el movible " + nombre + " no tiene piezas que exportar";
-    return false;
-  }
-  if (!movible.arbolEntero || static_cast<int>(movible.nodos.size()) != piezas - 1) {
-    if (motivo) *motivo = "el árbol de meshes del movible " + nombre + " sale de su sección";
-    return false;
-  }
-  trPose pose;
-  if (!elegido.reposo) {
-    const std::size_t animaciones = movible.animaciones.size();
-    if (elegido.animacion >= animaciones) {
-      if (motivo)
-        *motivo = animaciones == 0
-                      ? "el movible " + nombre + " no tiene animaciones"
-                      : "el movible " + nombre + " tiene " + std::to_string(animaciones) +
-                            " animaciones (0 a " + std::to_string(animaciones - 1) + ")";
-      return false;
-    }
-    const std::uint32_t cuadros = movible.animaciones[elegido.animacion].cuadros;
-    if (!PosarMovible(movible, elegido.animacion, elegido.cuadro, &pose)) {
-      if (motivo)
-        *motivo = "la animación " + std::to_string(elegido.animacion) + " del movible " + nombre +
-                  (cuadros == 0 ? std::string(" no tiene cuadros que se puedan leer")
-                                : " tiene " + std::to_string(cuadros) + " cuadros (0 a " +
-                                      std::to_string(cuadros - 1) + ")");
-      return false;
-    }
-  } else if (movible.animacion != kSinAnimacion && !PosarMovible(movible, 0, 0, &pose)) {
-    if (motivo)
-      *motivo = "movible " + nombre + ": el primer cuadro de su primera animación no se puede leer";
-    return false;
-  }
-  std::vector<NodoExportado> nuevos(piezas);
-  std::vector<int> pila;
-  int padre = 0;
-  for (int k = 0; k < piezas; ++k) {
+                    const CuadroMovible& pose) {
+  std::vector<trPieza> piezas;
+  if (!PosarPiezas(movible, pose, &piezas, motivo)) return false;
+  std::vector<NodoExportado> nuevos(piezas.size());
+  for (std::size_t k = 0; k < piezas.size(); ++k) {
     NodoExportado& n = nuevos[k];
     n.nombre = movible.nombre + "-" + std::to_string(k);
-    n.mesh = movible.MeshDibujada(k);
-    if (!pose.rotaciones.empty()) n.rotacion = pose.rotaciones[k];
-    if (k == 0) {
-      n.traslacion = pose.desplazamiento;
-      continue;
-    }
-    const trNodoArbol& a = movible.nodos[k - 1];
-    if (a.Saca() && !pila.empty()) {
-      padre = pila.back();
-      pila.pop_back();
-    }
-    if (a.Empuja()) pila.push_back(padre);
-    n.padre = padre;
-    n.traslacion = {static_cast<double>(a.dx), static_cast<double>(a.dy),
-                    static_cast<double>(a.dz)};
-    padre = k;
+    n.padre = piezas[k].padre;
+    n.traslacion = piezas[k].traslacion;
+    n.rotacion = piezas[k].rotacion;
+    n.mesh = piezas[k].mesh;
   }
   *nodos = std::move(nuevos);
   return true;
@@ -157,15 +104,11 @@ bool AnimacionesDeMovible(const trObjetoMovible& movible, const OpcionesMovible&
 
 bool NodosDeEstatico(const trObjetoEstatico& estatico, std::vector<NodoExportado>* nodos,
                      std::string* motivo) {
-  if (estatico.mesh < 0) {
-    if (motivo)
-      *motivo = "el mesh del estático " + estatico.nombre + " (" + std::to_string(estatico.id) +
-                ") no está en el nivel";
-    return false;
-  }
+  std::vector<trPieza> piezas;
+  if (!PosarEstatico(estatico, &piezas, motivo)) return false;
   NodoExportado n;
   n.nombre = estatico.nombre;
-  n.mesh = estatico.mesh;
+  n.mesh = piezas[0].mesh;
   *nodos = {n};
   return true;
 }

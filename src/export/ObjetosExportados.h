@@ -6,33 +6,13 @@
 #include <vector>
 
 #include "export/EscenaExportada.h"
+#include "level/trColocacion.h"
 #include "level/trObjetos.h"
 
-// One node per piece of `movible`, named "NAME-k" for piece k, piece 0 the
-// root and every other piece a child of the one its tree node says: the
-// parent is the previous piece, or the one taken off the stack when the
-// node's pop bit is set; the push bit puts the parent on the stack (pop
-// first when both are set; a pop from an empty stack keeps the previous
-// piece). Each piece sits at its node's (dx, dy, dz) from its parent; the
-// root at the rest pose's offset. Each piece turns by its rotation of the
-// rest pose: game frame 0 of the moveable's first animation, its first
-// keyframe (PosarMovible); a moveable with no animation (0xFFFF) has neither
-// offset nor turns. Each piece gets the mesh it is drawn with
-// (trObjetoMovible::MeshDibujada: LARA_SKIN's for LARA); a piece whose mesh
-// did not resolve keeps its node, without a mesh. Returns false with a
-// Spanish reason when the moveable has no pieces, its tree did not resolve
-// whole, or it names an animation whose first keyframe could not be read.
-// `nivel` is not read.
-//
-// With `pose` other than the rest pose, the pieces turn and the root moves
-// as in that game frame (PosarMovible) instead; false with a reason naming
-// the valid range when the moveable has no such animation or the animation
-// no such frame.
-struct CuadroMovible {
-  std::size_t animacion = 0;  // 0-based within the moveable
-  std::uint32_t cuadro = 0;   // game frame from the animation's first
-  bool reposo = true;         // the rest pose; animacion and cuadro unread
-};
+// One node per piece of `movible`, named "NAME-k" for piece k, each with its
+// parent, place, turn and mesh as PosarPiezas poses them (the tree at rest,
+// or in `pose`; LARA in LARA_SKIN's meshes). False, with PosarPiezas's
+// reason, where it refuses. `nivel` is not read.
 bool NodosDeMovible(const trNivel& nivel, const trObjetoMovible& movible,
                     std::vector<NodoExportado>* nodos, std::string* motivo,
                     const CuadroMovible& pose = {});
@@ -65,8 +45,8 @@ struct OpcionesMovible {
 bool AnimacionesDeMovible(const trObjetoMovible& movible, const OpcionesMovible& opciones,
                           std::vector<AnimacionExportada>* animaciones, std::string* motivo);
 
-// The static's mesh as one root node named after it. False with a reason
-// when its mesh did not resolve.
+// The static's mesh as one root node named after it (PosarEstatico). False
+// with a reason when its mesh did not resolve.
 bool NodosDeEstatico(const trObjetoEstatico& estatico, std::vector<NodoExportado>* nodos,
                      std::string* motivo);
 

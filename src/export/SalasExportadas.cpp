@@ -1,9 +1,6 @@
 #include "export/SalasExportadas.h"
 
-#include <numbers>
-
 #include "export/ObjetosExportados.h"
-#include "level/trPose.h"
 
 bool NodosDeSala(const trSalasNivel& salas, int indice, std::vector<NodoExportado>* nodos,
                  std::string* motivo) {
@@ -22,9 +19,19 @@ bool NodosDeSala(const trSalasNivel& salas, int indice, std::vector<NodoExportad
   return true;
 }
 
-std::array<double, 4> GiroY(int angulo) {
-  return RotacionYXZ(0, angulo * 2 * std::numbers::pi / 65536.0, 0);
+namespace {
+
+// A root node named `nombre` where `lugar` puts it.
+NodoExportado EnLugar(std::string nombre, const trLugar& lugar) {
+  NodoExportado n;
+  n.nombre = std::move(nombre);
+  n.traslacion = lugar.posicion;
+  n.rotacion = lugar.giro;
+  n.tinte = lugar.tinte;
+  return n;
 }
+
+}  // namespace
 
 std::vector<NodoExportado> NodosDeNivel(const trNivel& nivel, const trObjetosNivel& objetos,
                                         const trSalasNivel& salas, bool alternas,
@@ -33,14 +40,7 @@ std::vector<NodoExportado> NodosDeNivel(const trNivel& nivel, const trObjetosNiv
   const auto omitir = [&](std::string motivo) {
     if (omitidos) omitidos->motivos.push_back(std::move(motivo));
   };
-  // The rooms drawn, each replaced by its alternate when flipped.
-  std::vector<int> dibujadas;
-  const int cantidad = static_cast<int>(salas.salas.size());
-  for (int i = 0; i < cantidad; ++i) {
-    const trSalaNivel& s = salas.salas[static_cast<std::size_t>(i)];
-    if (s.esAlterna) continue;
-    dibujadas.push_back(alternas && s.alterna >= 0 && s.alterna < cantidad ? s.alterna : i);
-  }
+  const std::vector<std::int32_t> dibujadas = SalasDelEstado(salas, alternas);
   for (int i : dibujadas) {
     std::vector<NodoExportado> sala;
     NodosDeSala(salas, i, &sala, nullptr);
@@ -50,17 +50,14 @@ std::vector<NodoExportado> NodosDeNivel(const trNivel& nivel, const trObjetosNiv
     for (const trEstaticoColocado& e : salas.salas[static_cast<std::size_t>(i)].estaticos) {
       if (e.estatico < 0 || e.estatico >= static_cast<int>(objetos.estaticos.size())) continue;
       const trObjetoEstatico& o = objetos.estaticos[static_cast<std::size_t>(e.estatico)];
-      if (o.mesh < 0) {
-        omitir("sala " + std::to_string(i) + ": el mesh del estático " + o.nombre + " (" +
-               std::to_string(o.id) + ") no está en el nivel");
+      std::vector<trPieza> pieza;
+      std::string motivo;
+      if (!PosarEstatico(o, &pieza, &motivo)) {
+        omitir("sala " + std::to_string(i) + ": " + motivo);
         continue;
       }
-      NodoExportado n;
-      n.nombre = "static-" + std::to_string(o.id) + "-" + o.nombre;
-      n.mesh = o.mesh;
-      n.traslacion = {double(e.x), double(e.y), double(e.z)};
-      n.rotacion = GiroY(e.rotacion);
-      n.tinte = e.color;
+      NodoExportado n = EnLugar("static-" + std::to_string(o.id) + "-" + o.nombre, Lugar(e));
+      n.mesh = pieza[0].mesh;
       nodos.push_back(n);
     }
   }
@@ -73,11 +70,8 @@ std::vector<NodoExportado> NodosDeNivel(const trNivel& nivel, const trObjetosNiv
       omitir("item " + std::to_string(item.indice) + ": " + motivo);
       continue;
     }
-    NodoExportado raiz;
-    raiz.nombre = "item-" + std::to_string(item.indice) + "-" + m.nombre;
-    raiz.traslacion = {double(item.x), double(item.y), double(item.z)};
-    // The angle's 16 bits as a turn (0x8000 is half a turn either way).
-    raiz.rotacion = GiroY(static_cast<std::uint16_t>(item.angulo));
+    const NodoExportado raiz =
+        EnLugar("item-" + std::to_string(item.indice) + "-" + m.nombre, Lugar(item));
     const int base = static_cast<int>(nodos.size());
     nodos.push_back(raiz);
     for (NodoExportado& pieza : arbol) {

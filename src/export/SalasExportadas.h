@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/EscenaExportada.h"
+#include "level/trColocacion.h"
 #include "level/trObjetos.h"
 #include "level/trSalas.h"
 
@@ -15,10 +16,6 @@
 bool NodosDeSala(const trSalasNivel& salas, int indice, std::vector<NodoExportado>* nodos,
                  std::string* motivo);
 
-// The turn about the game's y of `angulo` (65536 a turn), in the sense of a
-// keyframe's y turn: a placed static's rotation, an item's angle.
-std::array<double, 4> GiroY(int angulo);
-
 // What NodosDeNivel left out, each with a Spanish reason.
 struct OmitidosNivel {
   std::vector<std::string> motivos;
@@ -27,14 +24,16 @@ struct OmitidosNivel {
 // The level in its normal state (with `alternas`, flipped: every room whose
 // alternate is a room replaced by it) in world space, as root nodes in this
 // order:
-// - "room-N" for every room that is not another's alternate (NodosDeSala);
-// - "static-ID-NAME" for every static placed in those rooms, at its world
-//   position, turned about y by its rotation (GiroY), holding the static's
-//   mesh (one mesh however many times it is placed) and its tint;
+// - "room-N" for every room that is not another's alternate (SalasDelEstado,
+//   NodosDeSala);
+// - "static-ID-NAME" for every static placed in those rooms, where the
+//   level places it (Lugar: at its world position, turned about y by its
+//   rotation, with its tint), holding the static's mesh (one mesh however
+//   many times it is placed);
 // - "item-K-NAME" (K the item's index in the level) for every item the
-//   level draws, at its world position turned by its angle, parent of its
-//   moveable's tree at rest pose (NodosDeMovible: LARA in LARA_SKIN's
-//   meshes).
+//   level draws, where the level places it (Lugar: at its world position
+//   turned by its angle), parent of its moveable's tree at rest pose
+//   (NodosDeMovible: LARA in LARA_SKIN's meshes).
 // A static whose mesh did not resolve, or an item whose tree cannot be
 // placed, is left out and its reason added to `omitidos`.
 std::vector<NodoExportado> NodosDeNivel(const trNivel& nivel, const trObjetosNivel& objetos,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/dxLoteCaras.h"
+#include "level/trColocacion.h"
 #include "level/trSalas.h"
 #include "render/dxDevice8.h"
 #include "scene/Cuadro.h"
@@ -75,14 +76,12 @@ bool CamaraVuelo::Inicio(const trSalasNivel& salas, const std::array<double, 3>&
   for (const trItemNivel& it : salas.items) {
     if (it.tipo != 0) continue;
     // Placed as the level draws her: her front (+z) turned by her angle.
-    const PiezaPosada lugar = Colocacion(
-        {static_cast<double>(it.x), static_cast<double>(it.y), static_cast<double>(it.z)},
-        static_cast<std::uint16_t>(it.angulo), origen);
-    guinada = static_cast<float>(std::atan2(lugar.mundo[8], lugar.mundo[10]));
+    const trMatriz lugar = MatrizDeLugar(Lugar(it), origen);
+    guinada = static_cast<float>(std::atan2(lugar[8], lugar[10]));
     cabeceo = 0.0f;
-    ojo = {static_cast<float>(lugar.mundo[12]) + kAvanceOjoLara * std::sin(guinada),
-           -static_cast<float>(lugar.mundo[13]) + kAlturaOjoLara,
-           static_cast<float>(lugar.mundo[14]) + kAvanceOjoLara * std::cos(guinada)};
+    ojo = {static_cast<float>(lugar[12]) + kAvanceOjoLara * std::sin(guinada),
+           -static_cast<float>(lugar[13]) + kAlturaOjoLara,
+           static_cast<float>(lugar[14]) + kAvanceOjoLara * std::cos(guinada)};
     return true;
   }
   return false;

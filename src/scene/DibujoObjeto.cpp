@@ -12,6 +12,18 @@ void SeleccionarObjeto(dxDevice8& dispositivo) {
   dispositivo.PonerObjetivo(0, 0, 0);
 }
 
+D3DXMATRIX MundoDeVista(const VistaMesh& vista) {
+  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
+  D3DXMatrixScaling(&escala, vista.escala, vista.escala, vista.escala);
+  D3DXMatrixRotationX(&cabeceo, vista.rotX);
+  D3DXMatrixRotationY(&giro, vista.rotY);
+  D3DXMatrixTranslation(&pan, vista.panX, vista.panY, 0);
+  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
+  D3DXMatrixMultiply(&mundo, &mundo, &giro);
+  D3DXMatrixMultiply(&mundo, &mundo, &pan);
+  return mundo;
+}
+
 bool EncuadrarObjeto(const ObjetoPosado& objeto, const Lista_Mesh& lista, float aspecto,
                      VistaMesh* vista, int ancho, int alto) {
   std::vector<PuntoEncuadre> puntos;

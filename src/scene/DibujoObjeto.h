@@ -28,6 +28,10 @@ class Lista_Mesh;
 // +Z, up +Y.
 void SeleccionarObjeto(dxDevice8& dispositivo);
 
+// The view's part of a frame's world matrix, applied after the placement of
+// what is drawn: `vista`'s scale, then pitch, yaw and pan (row vectors).
+D3DXMATRIX MundoDeVista(const VistaMesh& vista);
+
 // The most posed vertices a fit takes: real objects have a few thousand; a
 // hostile level may repeat a large mesh over 65535 pieces.
 constexpr std::size_t kMaximoPuntosObjeto = std::size_t{1} << 22;

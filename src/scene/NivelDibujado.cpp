@@ -6,25 +6,16 @@
 
 #include "geometry/dxLoteCaras.h"
 #include "level/Lista_Mesh.h"
-#include "level/trPose.h"
+#include "level/trColocacion.h"
 #include "level/trSalas.h"
 #include "render/dxDevice8.h"
 #include "render/trTextura.h"
+#include "scene/DibujoObjeto.h"
 #include "scene/Encuadre.h"
 #include "scene/NivelAbierto.h"
 #include "scene/SalaDibujada.h"
 
 namespace {
-
-using Matriz = std::array<double, 16>;
-
-Matriz Multiplicar(const Matriz& a, const Matriz& b) {
-  Matriz r{};
-  for (int c = 0; c < 4; ++c)
-    for (int f = 0; f < 4; ++f)
-      for (int k = 0; k < 4; ++k) r[c * 4 + f] += a[k * 4 + f] * b[c * 4 + k];
-  return r;
-}
 
 // At most two triangles a face.
 std::size_t TriangulosDe(const trMesh& m) {
@@ -51,7 +42,8 @@ std::array<double, 3> CentroSalas(const trSalasNivel& salas) {
   bool alguno = false;
   for (const trSalaNivel& s : salas.salas)
     for (const trVerticeSalaLeido& v : s.vertices) {
-      const std::array<double, 3> p{static_cast<double>(s.x) + v.x, static_cast<double>(v.y), static_cast<double>(s.z) + v.z};
+      const std::array<double, 3> p{static_cast<double>(s.x) + v.x, static_cast<double>(v.y),
+                                    static_cast<double>(s.z) + v.z};
       for (int k = 0; k < 3; ++k) {
         menor[k] = std::min(menor[k], p[k]);
         mayor[k] = std::max(mayor[k], p[k]);
@@ -60,42 +52,6 @@ std::array<double, 3> CentroSalas(const trSalasNivel& salas) {
     }
   if (!alguno) return {0, 0, 0};
   return {(menor[0] + mayor[0]) / 2, (menor[1] + mayor[1]) / 2, (menor[2] + mayor[2]) / 2};
-}
-
-std::vector<std::int32_t> SalasDelEstado(const trSalasNivel& salas, bool invertido) {
-  std::vector<std::int32_t> r;
-  const auto n = static_cast<std::int32_t>(salas.salas.size());
-  for (std::int32_t i = 0; i < n; ++i) {
-    const trSalaNivel& s = salas.salas[i];
-    if (s.esAlterna) continue;
-    r.push_back(invertido && s.alterna >= 0 && s.alterna < n ? s.alterna : i);
-  }
-  return r;
-}
-
-PiezaPosada Colocacion(const std::array<double, 3>& mundo, std::int32_t angulo,
-                       const std::array<double, 3>& origen) {
-  const double kVueltaCompleta = 2 * std::acos(-1.0);
-  const trCuaternion q = RotacionYXZ(0, angulo * kVueltaCompleta / 65536, 0);
-  const double x = q[0], y = q[1], z = q[2], w = q[3];
-  PiezaPosada p;
-  p.mundo = {1 - 2 * (y * y + z * z),
-             2 * (x * y + z * w),
-             2 * (x * z - y * w),
-             0,
-             2 * (x * y - z * w),
-             1 - 2 * (x * x + z * z),
-             2 * (y * z + x * w),
-             0,
-             2 * (x * z + y * w),
-             2 * (y * z - x * w),
-             1 - 2 * (x * x + y * y),
-             0,
-             mundo[0] - origen[0],
-             mundo[1] - origen[1],
-             mundo[2] - origen[2],
-             1};
-  return p;
 }
 
 NivelDibujado::NivelDibujado() : lote_(std::make_unique<dxLoteCaras>()) {}
@@ -146,7 +102,9 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
   for (std::int32_t i : SalasDelEstado(todas, invertido)) {
     const trSalaNivel& s = todas.salas[i];
     if (!cabe(2 * s.caras.size())) break;
-    ConvertirSala(s, {static_cast<double>(s.x) - origen[0], -origen[1], static_cast<double>(s.z) - origen[2]}, fuente, lote_.get());
+    ConvertirSala(
+        s, {static_cast<double>(s.x) - origen[0], -origen[1], static_cast<double>(s.z) - origen[2]},
+        fuente, lote_.get());
     ++salas;
     if (nivel.lista == nullptr) continue;
     for (const trEstaticoColocado& e : s.estaticos) {
@@ -156,9 +114,10 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
           !nivel.lista->ObtenerMesh(objeto.piezas[0].mesh, &mesh) || mesh == nullptr)
         continue;
       if (!cabe(TriangulosDe(*mesh))) break;
-      const PiezaPosada lugar = Colocacion({static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z)}, e.rotacion,
-                                           origen);
-      AgregarMeshLote(*mesh, ColocacionDibujo(lugar), true, e.color, fuente, lote_.get());
+      const trLugar lugar = Lugar(e);
+      const PiezaPosada puesta{objeto.piezas[0].mesh, MatrizDeLugar(lugar, origen)};
+      AgregarMeshLote(*mesh, ColocacionDibujo(puesta), true, lugar.tinte.value_or(0), fuente,
+                      lote_.get());
       ++estaticos;
     }
   }
@@ -172,16 +131,12 @@ bool NivelDibujado::ConstruirNivel(const NivelAbierto& nivel, bool invertido,
       incompleto = incompleto || piezas > kMaximoTriangulosNivel;
       if (incompleto) break;
       if (!PosarObjetoMovible(nivel.nivel, nivel.objetos, it.movible, &objeto, nullptr)) continue;
-      const PiezaPosada lugar =
-          Colocacion({static_cast<double>(it.x), static_cast<double>(it.y), static_cast<double>(it.z)},
-                     static_cast<std::uint16_t>(it.angulo), origen);
+      const trMatriz lugar = MatrizDeLugar(Lugar(it), origen);
       for (const PiezaPosada& p : objeto.piezas) {
         trMesh* mesh = nullptr;
         if (p.mesh < 0 || !nivel.lista->ObtenerMesh(p.mesh, &mesh) || mesh == nullptr) continue;
         if (!cabe(TriangulosDe(*mesh))) break;
-        PiezaPosada puesta;
-        puesta.mesh = p.mesh;
-        puesta.mundo = Multiplicar(lugar.mundo, p.mundo);
+        const PiezaPosada puesta{p.mesh, MultiplicarMatrices(lugar, p.mundo)};
         AgregarMeshLote(*mesh, ColocacionDibujo(puesta), false, 0, fuente, lote_.get());
       }
       ++items;
@@ -206,14 +161,7 @@ void NivelDibujado::Dibujar(dxDevice8& dispositivo, const VistaMesh& vista, std:
   dispositivo.PonerColorFondo(vista.fondo.r, vista.fondo.g, vista.fondo.b);
   dispositivo.Limpiar(true);
   // Scaled, pitched, yawed and panned, as the object frame turns a piece.
-  D3DXMATRIX escala, cabeceo, giro, pan, mundo;
-  D3DXMatrixScaling(&escala, vista.escala, vista.escala, vista.escala);
-  D3DXMatrixRotationX(&cabeceo, vista.rotX);
-  D3DXMatrixRotationY(&giro, vista.rotY);
-  D3DXMatrixTranslation(&pan, vista.panX, vista.panY, 0);
-  D3DXMatrixMultiply(&mundo, &escala, &cabeceo);
-  D3DXMatrixMultiply(&mundo, &mundo, &giro);
-  D3DXMatrixMultiply(&mundo, &mundo, &pan);
+  const D3DXMATRIX mundo = MundoDeVista(vista);
   if (lote_->ObtenerVertexBuffer() != nullptr)
     for (PasadaMaterial pasada :
          {PasadaMaterial::Opacas, PasadaMaterial::Recortes, PasadaMaterial::Aditivas})

@@ -15,8 +15,8 @@
 // replaced by it), lit by its vertex colours; every static placed in those
 // rooms at its position, turned by its rotation about y, lit by its tint;
 // every item of the level (trSalasNivel::items) as its moveable at rest,
-// turned by its angle about y, unlit. The turns are a x 2 pi / 65536 in
-// the sense of a keyframe's y turn (trPose's RotacionYXZ). The faces are
+// turned by its angle about y, unlit; each where the level layer places it
+// (trColocacion's Lugar, as the export places them). The faces are
 // converted with the pages and materials the level was built with, so
 // the frame draws a few triangle lists per page and pass.
 #pragma once
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "level/trColocacion.h"
 #include "scene/ConvertirMeshes.h"
 #include "scene/Cuadro.h"
 #include "scene/ObjetoPosado.h"
@@ -38,23 +39,13 @@ class dxLoteCaras;
 struct trSalasNivel;
 
 // The most triangles a level's batch takes (about 50 MB while it is
-// grouped): real levels have tens of thousands; a hostile level may place a large moveable thousands of times.
-// What would go past it is left out (NivelDibujado::incompleto).
+// grouped): real levels have tens of thousands; a hostile level may place a large moveable
+// thousands of times. What would go past it is left out (NivelDibujado::incompleto).
 constexpr std::size_t kMaximoTriangulosNivel = std::size_t{1} << 18;
 
 // The centre of the box of every room's vertices in the world, alternates
 // included; (0, 0, 0) for a level without room vertices.
 std::array<double, 3> CentroSalas(const trSalasNivel& salas);
-
-// The rooms the level draws in that state, in level order: those that are
-// no room's alternate, each replaced by its alternate when `invertido` and
-// it has one.
-std::vector<std::int32_t> SalasDelEstado(const trSalasNivel& salas, bool invertido);
-
-// The game-space placement of a thing at world (x, y, z) turned by
-// `angulo` (65536 a turn) about y, relative to `origen`.
-PiezaPosada Colocacion(const std::array<double, 3>& mundo, std::int32_t angulo,
-                       const std::array<double, 3>& origen);
 
 class NivelDibujado {
  public:
@@ -92,8 +83,8 @@ class NivelDibujado {
   // room's (x, 0, z) for a room).
   std::array<double, 3> origen{0, 0, 0};
   std::int32_t salas = 0, estaticos = 0, items = 0;  // drawn
-  bool incompleto = false;  // something was left out at kMaximoTriangulosNivel
-  trRevisionCaras revision;                          // faces treated for bad indices
+  bool incompleto = false;   // something was left out at kMaximoTriangulosNivel
+  trRevisionCaras revision;  // faces treated for bad indices
 
  private:
   void Vaciar();

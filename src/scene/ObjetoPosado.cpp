@@ -1,49 +1,29 @@
 #include "scene/ObjetoPosado.h"
 
-#include "export/ObjetosExportados.h"
-
 namespace {
 
-using Matriz = std::array<double, 16>;
-
-Matriz Multiplicar(const Matriz& a, const Matriz& b) {
-  Matriz r{};
-  for (int c = 0; c < 4; ++c)
-    for (int f = 0; f < 4; ++f)
-      for (int k = 0; k < 4; ++k) r[c * 4 + f] += a[k * 4 + f] * b[c * 4 + k];
-  return r;
-}
-
-// Translation times rotation (unit quaternion x, y, z, w), column-major.
-Matriz Local(const NodoExportado& n) {
-  const double x = n.rotacion[0], y = n.rotacion[1], z = n.rotacion[2], w = n.rotacion[3];
-  return {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-          2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-          2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-          n.traslacion[0],         n.traslacion[1],         n.traslacion[2],         1};
+// What drawing keeps of the pieces the level layer posed.
+ObjetoPosado Posado(trTipoObjeto tipo, std::int32_t indice, std::uint32_t id,
+                    const std::string& nombre, const std::vector<trPieza>& piezas) {
+  ObjetoPosado posado{tipo, indice, id, nombre, {}};
+  posado.piezas.reserve(piezas.size());
+  for (const trPieza& p : piezas) posado.piezas.push_back({p.mesh, p.mundo});
+  return posado;
 }
 
 }  // namespace
 
-bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
-                        ObjetoPosado* posado, std::string* motivo, const CuadroMovible& pose) {
+bool PosarObjetoMovible(const trNivel& /*nivel*/, const trObjetosNivel& objetos,
+                        std::int32_t indice, ObjetoPosado* posado, std::string* motivo,
+                        const CuadroMovible& pose) {
   if (indice < 0 || indice >= static_cast<std::int32_t>(objetos.movibles.size())) {
     if (motivo) *motivo = "no hay movible " + std::to_string(indice);
     return false;
   }
   const trObjetoMovible& m = objetos.movibles[indice];
-  std::vector<NodoExportado> nodos;
-  if (!NodosDeMovible(nivel, m, &nodos, motivo, pose)) return false;
-  ObjetoPosado nuevo{trTipoObjeto::Movible, indice, m.id, m.nombre, {}};
-  // Parents come before their children, so each parent's placement is
-  // ready when a child needs it.
-  for (const NodoExportado& n : nodos) {
-    PiezaPosada p;
-    p.mesh = n.mesh;
-    p.mundo = n.padre >= 0 ? Multiplicar(nuevo.piezas[n.padre].mundo, Local(n)) : Local(n);
-    nuevo.piezas.push_back(p);
-  }
-  *posado = std::move(nuevo);
+  std::vector<trPieza> piezas;
+  if (!PosarPiezas(m, pose, &piezas, motivo)) return false;
+  *posado = Posado(trTipoObjeto::Movible, indice, m.id, m.nombre, piezas);
   return true;
 }
 
@@ -54,18 +34,14 @@ bool PosarObjetoEstatico(const trObjetosNivel& objetos, std::int32_t indice, Obj
     return false;
   }
   const trObjetoEstatico& e = objetos.estaticos[indice];
-  std::vector<NodoExportado> nodos;
-  if (!NodosDeEstatico(e, &nodos, motivo)) return false;
-  ObjetoPosado nuevo{trTipoObjeto::Estatico, indice, e.id, e.nombre, {}};
-  nuevo.piezas.push_back({.mesh = nodos[0].mesh});
-  *posado = std::move(nuevo);
+  std::vector<trPieza> piezas;
+  if (!PosarEstatico(e, &piezas, motivo)) return false;
+  *posado = Posado(trTipoObjeto::Estatico, indice, e.id, e.nombre, piezas);
   return true;
 }
 
 std::array<double, 3> Posar(const PiezaPosada& pieza, double x, double y, double z) {
-  const Matriz& m = pieza.mundo;
-  return {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-          m[2] * x + m[6] * y + m[10] * z + m[14]};
+  return AplicarMatriz(pieza.mundo, x, y, z);
 }
 
 D3DXMATRIX ColocacionDibujo(const PiezaPosada& pieza) {

@@ -3,11 +3,10 @@
 //
 // That space is the game's, in game units (y down), with the object at its
 // own origin: the space `export --moveable` builds before its change of
-// axes. A moveable's root piece sits at its first keyframe's root offset,
-// every other piece at its tree node's offset from its parent, each turned
-// by its angle set of that keyframe (NodosDeMovible); LARA wears LARA_SKIN's
-// meshes (trObjetoMovible::MeshDibujada). A static is its one mesh at the
-// origin, unturned.
+// axes. The pieces are where the level layer poses them (PosarPiezas: the
+// tree at its first keyframe, or at a game frame; LARA in LARA_SKIN's
+// meshes; PosarEstatico: a static's one mesh at the origin, unturned); this
+// keeps what drawing needs of them, each piece's mesh and placement.
 #pragma once
 
 #include <array>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "export/ObjetosExportados.h"
+#include "level/trColocacion.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 #include "platform/d3d8/d3dx8.h"
@@ -26,8 +25,8 @@ struct trMesh;
 struct PiezaPosada {
   std::int32_t mesh = -1;  // index in the level's mesh list; -1 draws nothing
   // Column-major 4 x 4 placing the piece's vertices in the game's space:
-  // posed = mundo * (x, y, z, 1).
-  std::array<double, 16> mundo{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // posed = mundo * (x, y, z, 1) (trPieza::mundo).
+  trMatriz mundo = kMatrizIdentidad;
 };
 
 struct ObjetoPosado {
@@ -40,17 +39,17 @@ struct ObjetoPosado {
 
 // Moveable `indice` of `objetos` (read from `nivel`) at its rest pose. False
 // with a Spanish reason, leaving `*posado` alone, for an index with no
-// moveable and wherever NodosDeMovible refuses (no pieces, a tree outside
-// its section, a first keyframe past the frame words). Safe on any level
+// moveable and wherever PosarPiezas refuses (no pieces, a tree outside its
+// section, a first keyframe past the frame words). Safe on any level
 // LeerNivel accepted.
 // With `pose`, the pieces are placed as in that game frame of one of its
-// animations (NodosDeMovible), refused with the valid range when there is
-// no such animation or frame.
+// animations (PosarPiezas), refused with the valid range when there is no
+// such animation or frame.
 bool PosarObjetoMovible(const trNivel& nivel, const trObjetosNivel& objetos, std::int32_t indice,
                         ObjetoPosado* posado, std::string* motivo, const CuadroMovible& pose = {});
 
-// Static `indice`: its mesh at the origin. False with a reason for an index
-// with no static or a mesh that did not resolve.
+// Static `indice`: its mesh at the origin (PosarEstatico). False with a
+// reason for an index with no static or a mesh that did not resolve.
 bool PosarObjetoEstatico(const trObjetosNivel& objetos, std::int32_t indice, ObjetoPosado* posado,
                          std::string* motivo);
 

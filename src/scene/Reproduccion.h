@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "export/ObjetosExportados.h"
+#include "level/trColocacion.h"
 #include "level/trNivel.h"
 #include "level/trObjetos.h"
 #include "scene/ObjetoPosado.h"

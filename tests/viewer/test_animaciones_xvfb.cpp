@@ -11,11 +11,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -30,10 +25,8 @@
 #include <QSlider>
 #include <QtTest/QTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "AyudaVisor.h"
+#include "AyudaXvfb.h"
 #include "DialogosPrueba.h"
 #include "level/EscritorTr4.h"
 #include "platform/gl/D3D8GL.h"
@@ -45,56 +38,6 @@
 #include "viewer/VentanaPanel.h"
 
 namespace {
-
-bool EsMagenta(QRgb p) { return qRed(p) > 240 && qGreen(p) < 16 && qBlue(p) > 240; }
-
-QImage Captura(QWindow* ventana) {
-  return ventana->screen()
-      ->grabWindow(ventana->winId())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-int PixelesDistintos(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height() + 1;
-  int cuenta = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) cuenta += a.pixel(x, y) != b.pixel(x, y);
-  return cuenta;
-}
-
-// The bounding box of what is not magenta.
-QRect Ocupado(const QImage& imagen) {
-  QRect caja;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x)
-      if (!EsMagenta(imagen.pixel(x, y))) caja |= QRect(x, y, 1, 1);
-  return caja;
-}
-
-// User plus system CPU of this process in clock ticks, from /proc.
-long long TicksCPU() {
-  std::ifstream f("/proc/self/stat");
-  std::string linea;
-  std::getline(f, linea);
-  // Fields after the command's closing parenthesis: state is field 3,
-  // utime 14 and stime 15.
-  std::istringstream resto(linea.substr(linea.rfind(')') + 2));
-  std::string campo;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && resto >> campo; ++i) {
-    if (i == 14) utime = std::stoll(campo);
-    if (i == 15) stime = std::stoll(campo);
-  }
-  return utime + stime;
-}
-
-std::uint64_t Presentaciones() {
-  EstadisticasD3D8GL e;
-  if (dispositivoD3D == nullptr || !LeerEstadisticasD3D8GL(dispositivoD3D->Dispositivo(), &e))
-    return 0;
-  return e.presentaciones;
-}
 
 // Moveable 7: two cubes, the child 300 along x from the root; moveable 12
 // (no animations) and static 3, as the Objects window's own test. Level
@@ -140,34 +83,6 @@ escritor::Nivel NivelAnimado() {
                                                  .siguienteAnimacion = 0,
                                                  .siguienteCuadro = 0}});
   return n;
-}
-
-// Runs openbox for the scope.
-class Openbox {
- public:
-  Openbox() {
-    proceso.start(QStringLiteral("openbox"), {});
-    iniciado = proceso.waitForStarted(5000);
-    if (iniciado) CorrerBucle(1000);  // the manager takes the screen
-  }
-  ~Openbox() {
-    proceso.terminate();
-    proceso.waitForFinished(5000);
-  }
-  bool iniciado = false;
-
- private:
-  QProcess proceso;
-};
-
-// Waits until the window manager has framed and shown `ventana`.
-void EsperarVentana(QWidget* ventana) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
-  QElapsedTimer reloj;
-  reloj.start();
-  while (ventana->windowHandle()->frameMargins().isNull() && reloj.elapsed() < 5000)
-    CorrerBucle(50);
-  CorrerBucle(300);
 }
 
 // The Objects window of `form` opened with Ctrl+B.
@@ -399,25 +314,3 @@ TEST(AnimacionesXvfb, OnTitleNgLaraPlaysAndPauses) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  ::testing::InitGoogleTest(&argc, argv);
-  PonerFabricaD3D8(FabricaD3D8GL());
-  int resultado;
-  {
-    QApplication aplicacion(argc, argv);
-    resultado = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // As in test_visor_xvfb: keep Mesa's driver loaded until the process ends.
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-          if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-            dlopen(info->dlpi_name, RTLD_NOLOAD | RTLD_NOW | RTLD_NODELETE);
-          return 0;
-        },
-        nullptr);
-#endif
-  }
-  return resultado;
-}

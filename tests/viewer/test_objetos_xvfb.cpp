@@ -10,11 +10,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +22,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
-#include "AyudaVisor.h"
+#include "AyudaXvfb.h"
 #include "DialogosPrueba.h"
 #include "level/EscritorTr4.h"
 #include "platform/gl/D3D8GL.h"
@@ -38,53 +33,6 @@
 #include "viewer/VentanaPanel.h"
 
 namespace {
-
-bool EsMagenta(QRgb p) { return qRed(p) > 240 && qGreen(p) < 16 && qBlue(p) > 240; }
-
-QImage Captura(QWindow* ventana) {
-  return ventana->screen()
-      ->grabWindow(ventana->winId())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-int PixelesNoMagenta(const QImage& imagen) {
-  int cuenta = 0;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x) cuenta += EsMagenta(imagen.pixel(x, y)) ? 0 : 1;
-  return cuenta;
-}
-
-int PixelesDistintos(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height() + 1;
-  int cuenta = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) cuenta += a.pixel(x, y) != b.pixel(x, y);
-  return cuenta;
-}
-
-// The bounding box of what is not magenta.
-QRect Ocupado(const QImage& imagen) {
-  QRect caja;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x)
-      if (!EsMagenta(imagen.pixel(x, y))) caja |= QRect(x, y, 1, 1);
-  return caja;
-}
-
-double SegundosCPU() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec +
-         (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-std::uint64_t Presentaciones() {
-  EstadisticasD3D8GL e;
-  if (dispositivoD3D == nullptr || !LeerEstadisticasD3D8GL(dispositivoD3D->Dispositivo(), &e))
-    return 0;
-  return e.presentaciones;
-}
 
 // Two moveables (7: two cubes 300 units apart; 12: one cube) and a static
 // (3), each cube 20 units a side; `otro` gives a level with moveable 30 only.
@@ -100,34 +48,6 @@ escritor::Nivel NivelObjetos(bool otro) {
        {.id = 12, .meshes = 1, .primerPuntero = 2, .arbol = 4, .animacion = 0xFFFF}});
   n.meshesEstaticos = escritor::SeccionEstaticos({{.id = 3, .puntero = 2}});
   return n;
-}
-
-// Runs openbox for the scope.
-class Openbox {
- public:
-  Openbox() {
-    proceso.start(QStringLiteral("openbox"), {});
-    iniciado = proceso.waitForStarted(5000);
-    if (iniciado) CorrerBucle(1000);  // the manager takes the screen
-  }
-  ~Openbox() {
-    proceso.terminate();
-    proceso.waitForFinished(5000);
-  }
-  bool iniciado = false;
-
- private:
-  QProcess proceso;
-};
-
-// Waits until the window manager has framed and shown `ventana`.
-void EsperarVentana(QWidget* ventana) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
-  QElapsedTimer reloj;
-  reloj.start();
-  while (ventana->windowHandle()->frameMargins().isNull() && reloj.elapsed() < 5000)
-    CorrerBucle(50);
-  CorrerBucle(300);
 }
 
 TEST(ObjetosXvfb, UnderOpenboxTheObjectsWindowListsFitsNavigatesAndFollowsTheLevel) {
@@ -380,25 +300,3 @@ TEST(ObjetosXvfb, OnTitleNgLaraSkinAndReturnDrawLaraWholeAndLarge) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  ::testing::InitGoogleTest(&argc, argv);
-  PonerFabricaD3D8(FabricaD3D8GL());
-  int resultado;
-  {
-    QApplication aplicacion(argc, argv);
-    resultado = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // As in test_visor_xvfb: keep Mesa's driver loaded until the process ends.
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-          if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-          return 0;
-        },
-        nullptr);
-#endif
-  }
-  return resultado;
-}

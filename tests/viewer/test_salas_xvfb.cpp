@@ -20,15 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
-#include "AyudaVisor.h"
+#include "AyudaXvfb.h"
 #include "DialogosPrueba.h"
 #include "level/EscritorTr4.h"
 #include "platform/gl/D3D8GL.h"
@@ -41,80 +34,6 @@
 #include "viewer/VistaVuelo.h"
 
 namespace {
-
-bool EsMagenta(QRgb p) { return qRed(p) > 240 && qGreen(p) < 16 && qBlue(p) > 240; }
-
-QImage Captura(QWindow* ventana) {
-  return ventana->screen()
-      ->grabWindow(ventana->winId())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-int PixelesNoMagenta(const QImage& imagen) {
-  int cuenta = 0;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x) cuenta += EsMagenta(imagen.pixel(x, y)) ? 0 : 1;
-  return cuenta;
-}
-
-int PixelesDistintos(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height() + 1;
-  int cuenta = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) cuenta += a.pixel(x, y) != b.pixel(x, y);
-  return cuenta;
-}
-
-std::uint64_t Presentaciones() {
-  EstadisticasD3D8GL e;
-  if (dispositivoD3D == nullptr || !LeerEstadisticasD3D8GL(dispositivoD3D->Dispositivo(), &e))
-    return 0;
-  return e.presentaciones;
-}
-
-// utime + stime of this process, in clock ticks (/proc/self/stat).
-long TicksCPU() {
-  std::ifstream f("/proc/self/stat");
-  std::string todo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const auto cierre = todo.rfind(')');
-  if (cierre == std::string::npos) return -1;
-  std::istringstream resto(todo.substr(cierre + 2));
-  std::string campo;
-  long utime = 0, stime = 0;
-  // Fields 3.. after the name: utime and stime are the 14th and 15th.
-  for (int i = 3; i <= 15 && resto >> campo; ++i) {
-    if (i == 14) utime = std::stol(campo);
-    if (i == 15) stime = std::stol(campo);
-  }
-  return utime + stime;
-}
-
-class Openbox {
- public:
-  Openbox() {
-    proceso.start(QStringLiteral("openbox"), {});
-    iniciado = proceso.waitForStarted(5000);
-    if (iniciado) CorrerBucle(1000);
-  }
-  ~Openbox() {
-    proceso.terminate();
-    proceso.waitForFinished(5000);
-  }
-  bool iniciado = false;
-
- private:
-  QProcess proceso;
-};
-
-void EsperarVentana(QWidget* ventana) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
-  QElapsedTimer reloj;
-  reloj.start();
-  while (ventana->windowHandle()->frameMargins().isNull() && reloj.elapsed() < 5000)
-    CorrerBucle(50);
-  CorrerBucle(300);
-}
 
 constexpr std::uint16_t Color15(int r, int g, int b) {
   return static_cast<std::uint16_t>(r << 10 | g << 5 | b);
@@ -476,25 +395,3 @@ TEST(SalasXvfb, OnTheLargestRealLevelTheLevelFliesAndRestsIdle) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  ::testing::InitGoogleTest(&argc, argv);
-  PonerFabricaD3D8(FabricaD3D8GL());
-  int resultado;
-  {
-    QApplication aplicacion(argc, argv);
-    resultado = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // As in test_visor_xvfb: keep Mesa's driver loaded until the process ends.
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-          if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-          return 0;
-        },
-        nullptr);
-#endif
-  }
-  return resultado;
-}

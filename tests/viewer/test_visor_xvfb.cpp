@@ -6,12 +6,6 @@
 // Run by CTest under xvfb-run on the xcb platform, with Mesa's llvmpipe
 // doing the OpenGL.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +17,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "AyudaVisor.h"
+#include "AyudaXvfb.h"
 #include "DialogosPrueba.h"
 #include "level/Lista_Mesh.h"
 #include "platform/gl/D3D8GL.h"
@@ -37,45 +31,8 @@
 
 namespace {
 
-bool EsMagenta(QRgb p) { return qRed(p) > 240 && qGreen(p) < 16 && qBlue(p) > 240; }
-
 // What the X server shows inside Panel1.
-QImage Visor(TForm1& form) {
-  QWindow* visor = form.VentanaVisor();
-  return visor->screen()
-      ->grabWindow(visor->winId())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-int PixelesNoMagenta(const QImage& imagen) {
-  int cuenta = 0;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x) cuenta += EsMagenta(imagen.pixel(x, y)) ? 0 : 1;
-  return cuenta;
-}
-
-int PixelesDistintos(const QImage& a, const QImage& b) {
-  int cuenta = 0;
-  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-      cuenta += a.pixel(x, y) != b.pixel(x, y);
-  return cuenta;
-}
-
-double SegundosCPU() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec +
-         (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-std::uint64_t Presentaciones() {
-  EstadisticasD3D8GL e;
-  if (dispositivoD3D == nullptr || !LeerEstadisticasD3D8GL(dispositivoD3D->Dispositivo(), &e))
-    return 0;
-  return e.presentaciones;
-}
+QImage Visor(TForm1& form) { return Captura(form.VentanaVisor()); }
 
 TEST(VisorXvfb, TheSelectedMeshIsDrawnAndTurnsWithARightDrag) {
   DialogosPrueba dialogos;
@@ -139,15 +96,6 @@ TEST(VisorXvfb, TheSelectedMeshIsDrawnAndTurnsWithARightDrag) {
   EXPECT_EQ(dispositivoD3D, nullptr);
 }
 
-// The box around the pixels that are not the clear colour; empty when none.
-QRect Contorno(const QImage& imagen) {
-  QRect caja;
-  for (int y = 0; y < imagen.height(); ++y)
-    for (int x = 0; x < imagen.width(); ++x)
-      if (!EsMagenta(imagen.pixel(x, y))) caja |= QRect(x, y, 1, 1);
-  return caja;
-}
-
 TEST(VisorXvfb, AClickGivesTheViewportTheKeysFFitsAndTabLeavesIt) {
   DialogosPrueba dialogos;
   CarpetaNiveles niveles;
@@ -172,7 +120,7 @@ TEST(VisorXvfb, AClickGivesTheViewportTheKeysFFitsAndTabLeavesIt) {
   CorrerBucle(100);
   QTest::keyClick(visor, Qt::Key_F);
   CorrerBucle(200);
-  const QRect ajustado = Contorno(Visor(form));
+  const QRect ajustado = Ocupado(Visor(form));
   EXPECT_TRUE(QRect(1, 1, 319, 383).contains(ajustado)) << "whole, off the border";
   EXPECT_TRUE(ajustado.width() >= 160 || ajustado.height() >= 192) << "and large";
 
@@ -231,10 +179,8 @@ TEST(VisorXvfb, WithoutAWindowManagerTheKeysComeBackWhenTheNoticeCloses) {
 // Under a real window manager the designed 956 x 640 is the outer size,
 // frame and title bar included, at 192, 110.
 TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
-  QProcess gestor;
-  gestor.start(QStringLiteral("openbox"), {});
-  if (!gestor.waitForStarted(5000)) GTEST_SKIP() << "openbox is not installed";
-  CorrerBucle(1000);  // the manager takes the screen
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
   {
     DialogosPrueba dialogos;
     TForm1 form(&dialogos);
@@ -248,18 +194,14 @@ TEST(VisorXvfb, UnderAWindowManagerTheOuterSizeIsTheDesignedOne) {
     EXPECT_EQ(form.frameGeometry(), QRect(192, 110, 956, 640));
     form.close();
   }
-  gestor.terminate();
-  gestor.waitForFinished(5000);
 }
 
 // Export > Save Picture in the running viewer under a window manager: the
 // viewport's own frame as PNG, pixel for pixel what `varidazir-cli render`
 // draws for the same mesh and view, and what the screen shows.
 TEST(VisorXvfb, UnderOpenboxSavePictureWritesWhatRenderDraws) {
-  QProcess gestor;
-  gestor.start(QStringLiteral("openbox"), {});
-  if (!gestor.waitForStarted(5000)) GTEST_SKIP() << "openbox is not installed";
-  CorrerBucle(1000);
+  Openbox gestor;
+  if (!gestor.iniciado) GTEST_SKIP() << "openbox is not installed";
   {
     DialogosPrueba dialogos;
     CarpetaNiveles niveles;
@@ -301,33 +243,6 @@ TEST(VisorXvfb, UnderOpenboxSavePictureWritesWhatRenderDraws) {
     guardada.save("visor_xvfb_imagen.png");
     form.close();
   }
-  gestor.terminate();
-  gestor.waitForFinished(5000);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  ::testing::InitGoogleTest(&argc, argv);
-  PonerFabricaD3D8(FabricaD3D8GL());
-  int resultado;
-  {
-    QApplication aplicacion(argc, argv);
-    resultado = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Closing the display unloads Mesa's driver, and LeakSanitizer, which
-    // looks at exit, would take what the driver's static data still held for
-    // leaks. Keep every library loaded so far until the process ends.
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-          if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-          return 0;
-        },
-        nullptr);
-#endif
-  }
-  PonerFabricaD3D8({});
-  return resultado;
-}
