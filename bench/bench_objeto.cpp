@@ -149,17 +149,29 @@ void CuadroReposo(benchmark::State& estado, const std::string& ruta) {
   }
 }
 
+// The scene's moveable centred on its rest pose's box (`centro`), when its
+// first animation has frames; otherwise the benchmark is skipped with the
+// reason and null is returned.
+const trObjetoMovible* CentrarAnimado(benchmark::State& estado, EscenaObjeto* escena,
+                                      std::array<double, 3>* centro) {
+  CentrarEscena(escena, centro);
+  const NivelAbierto& nivel = escena->visor->nivel;
+  const trObjetoMovible& movible = nivel.objetos.movibles[static_cast<std::size_t>(escena->indice)];
+  if (movible.animaciones.empty() || movible.animaciones[0].cuadros == 0) {
+    estado.SkipWithError("el movible no tiene animación");
+    return nullptr;
+  }
+  return &movible;
+}
+
 void CuadroAnimado(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
   if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
-  CentrarEscena(&escena, &centro);
+  const trObjetoMovible* animado = CentrarAnimado(estado, &escena, &centro);
+  if (animado == nullptr) return;
+  const trObjetoMovible& movible = *animado;
   const NivelAbierto& nivel = escena.visor->nivel;
-  const trObjetoMovible& movible = nivel.objetos.movibles[static_cast<std::size_t>(escena.indice)];
-  if (movible.animaciones.empty() || movible.animaciones[0].cuadros == 0) {
-    estado.SkipWithError("el movible no tiene animación");
-    return;
-  }
   PosicionAnimacion posicion;
   std::int64_t posados = 0;
   for (auto _ : estado) {
@@ -188,13 +200,10 @@ void EncuadreAnimacion(benchmark::State& estado, const std::string& ruta) {
   EscenaObjeto escena;
   if (!escena.Abrir(estado, ruta)) return;
   std::array<double, 3> centro{};
-  CentrarEscena(&escena, &centro);
+  const trObjetoMovible* animado = CentrarAnimado(estado, &escena, &centro);
+  if (animado == nullptr) return;
+  const trObjetoMovible& movible = *animado;
   const NivelAbierto& nivel = escena.visor->nivel;
-  const trObjetoMovible& movible = nivel.objetos.movibles[static_cast<std::size_t>(escena.indice)];
-  if (movible.animaciones.empty() || movible.animaciones[0].cuadros == 0) {
-    estado.SkipWithError("el movible no tiene animación");
-    return;
-  }
   for (auto _ : estado) {
     VistaMesh vista;
     benchmark::DoNotOptimize(EncuadrarAnimacion(nivel.nivel, nivel.objetos, escena.indice, 0,
